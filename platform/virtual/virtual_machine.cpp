@@ -1,0 +1,213 @@
+#include "platform/virtual/virtual_machine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace velqua {
+
+std::int64_t TickStartNanoseconds(std::int64_t tick) {
+  // ceil(tick x 2048 x 10^9 / 1193180), exact in 64 bits for days of ticks.
+  const std::int64_t numerator = tick * kTickNumerator * 1'000'000'000;
+  return (numerator + kTickDenominator - 1) / kTickDenominator;
+}
+
+// --- display ---------------------------------------------------------------
+
+void VirtualDisplay::Present(const CellGrid& cells, const std::optional<DisplayCursor>& newCursor) {
+  presents++;
+  const bool changed = cells != shown || (newCursor && newCursor != cursor);
+  shown = cells;
+  if (newCursor) {
+    cursor = newCursor;
+  }
+  if (changed) {
+    frames.push_back({machine_.now, shown, cursor});
+  }
+}
+
+void VirtualDisplay::ClearWhole(std::uint8_t attribute) {
+  wholeClears++;
+  shown.fill(Cell{32, attribute});
+}
+
+void VirtualDisplay::GiveBackCursor(CellPosition position) {
+  givenBack = position;
+  cursor = DisplayCursor{position, true};
+}
+
+// --- keyboard --------------------------------------------------------------
+
+void VirtualKeyboard::Script(std::int64_t atNanoseconds, PcKey key) {
+  keys_.emplace_back(atNanoseconds, key);
+  std::stable_sort(keys_.begin(), keys_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::size_t VirtualKeyboard::Waiting() const {
+  return static_cast<std::size_t>(std::count_if(
+      keys_.begin(), keys_.end(), [this](const auto& k) { return k.first <= machine_.now; }));
+}
+
+std::optional<PcKey> VirtualKeyboard::TakeKey() {
+  polls++;
+  machine_.AdvanceTo(machine_.now + pollNanoseconds);
+  if (keys_.empty() || keys_.front().first > machine_.now) {
+    return std::nullopt;
+  }
+  const PcKey key = keys_.front().second;
+  keys_.pop_front();
+  return key;
+}
+
+PcKey VirtualKeyboard::WaitKey() {
+  if (keys_.empty()) {
+    throw std::logic_error("the program waits for a key that the test never types");
+  }
+  machine_.AdvanceTo(std::max(machine_.now, keys_.front().first));
+  const PcKey key = keys_.front().second;
+  keys_.pop_front();
+  return key;
+}
+
+// --- streams ---------------------------------------------------------------
+
+std::optional<std::uint8_t> VirtualStreams::ReadInputByte() {
+  if (inputRead >= input.size()) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(input[inputRead++]);
+}
+
+// --- clock -----------------------------------------------------------------
+
+TimeOfDay VirtualClock::LocalTime() {
+  constexpr std::int64_t kDayHundredths = 24 * 360000;
+  const std::int64_t total = (startHundredths + machine_.now / 10'000'000) % kDayHundredths;
+  return TimeOfDay{static_cast<int>(total / 360000), static_cast<int>(total / 6000 % 60),
+                   static_cast<int>(total / 100 % 60), static_cast<int>(total % 100)};
+}
+
+std::int64_t VirtualClock::MonotonicNanoseconds() { return machine_.now; }
+
+void VirtualClock::SleepUntil(std::int64_t deadlineNanoseconds) {
+  machine_.AdvanceTo(deadlineNanoseconds);
+}
+
+// --- files -----------------------------------------------------------------
+
+namespace {
+
+class VirtualFile final : public File {
+ public:
+  VirtualFile(const VirtualFiles::Entry& entry, int& openFiles)
+      : entry_(entry), openFiles_(openFiles) {
+    openFiles_++;
+  }
+  ~VirtualFile() override { openFiles_--; }
+  VirtualFile(const VirtualFile&) = delete;
+  VirtualFile& operator=(const VirtualFile&) = delete;
+
+  ReadResult Read(std::span<std::uint8_t> buffer) override {
+    std::size_t end = entry_.bytes.size();
+    if (entry_.failAt) {
+      end = std::min(end, *entry_.failAt);
+    }
+    const std::size_t available = end > position_ ? end - position_ : 0;
+    const std::size_t count = std::min(available, buffer.size());
+    std::memcpy(buffer.data(), entry_.bytes.data() + position_, count);
+    position_ += count;
+    ReadResult result{count, 0};
+    if (count < buffer.size() && entry_.failAt && position_ >= *entry_.failAt) {
+      result.errorCode = entry_.readError;
+    }
+    return result;
+  }
+
+ private:
+  const VirtualFiles::Entry& entry_;
+  int& openFiles_;
+  std::size_t position_ = 0;
+};
+
+}  // namespace
+
+OpenResult VirtualFiles::OpenForReading(std::string_view name) {
+  const auto found = entries.find(name);
+  if (found == entries.end()) {
+    return {nullptr, 53};
+  }
+  if (found->second.openError != 0) {
+    return {nullptr, found->second.openError};
+  }
+  return {std::make_unique<VirtualFile>(found->second, openFiles), 0};
+}
+
+// --- environment -----------------------------------------------------------
+
+std::optional<std::string> VirtualEnvironment::Get(std::string_view name) {
+  const auto found = variables.find(name);
+  if (found == variables.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+// --- tone output -----------------------------------------------------------
+
+void VirtualToneOutput::Open(TickClient& tickClient) {
+  client = &tickClient;
+  open = true;
+  ticksRun = 0;
+  while (TickStartNanoseconds(ticksRun + 1) <= machine_.now) {
+    ticksRun++;  // the time base starts now, not at time 0
+  }
+}
+
+void VirtualToneOutput::Close() {
+  if (open) {
+    closedAtTick = ticksRun;
+    if (last_.frequencyHz != 0 || last_.running) {
+      changes.push_back({ticksRun, ToneState{}});
+    }
+  }
+  open = false;
+  last_ = ToneState{};
+}
+
+void VirtualToneOutput::RunTicksUntil(std::int64_t nanoseconds) {
+  while (open && TickStartNanoseconds(ticksRun + 1) <= nanoseconds) {
+    ticksRun++;
+    const ToneState state = client->Tick();
+    if (state.entryStarted || state.frequencyHz != last_.frequencyHz ||
+        state.running != last_.running) {
+      changes.push_back({ticksRun, state});
+    }
+    last_ = state;
+  }
+}
+
+void VirtualToneOutput::AwaitTick() {
+  if (!open) {
+    throw std::logic_error("the program waits on a time base that is not running");
+  }
+  machine_.AdvanceTo(std::max(machine_.now, TickStartNanoseconds(ticksRun + 1)));
+}
+
+// --- machine ---------------------------------------------------------------
+
+VirtualMachine::VirtualMachine() : display(*this), keyboard(*this), clock(*this), tone(*this) {}
+
+Platform VirtualMachine::MakePlatform() {
+  return Platform{display, keyboard, streams, clock, files, environment, tone};
+}
+
+void VirtualMachine::AdvanceTo(std::int64_t nanoseconds) {
+  if (nanoseconds <= now) {
+    return;
+  }
+  tone.RunTicksUntil(nanoseconds);
+  now = nanoseconds;
+}
+
+}  // namespace velqua

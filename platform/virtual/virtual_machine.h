@@ -1,0 +1,171 @@
+// An in-memory machine for tests: cells and cursor as a terminal would show
+// them, scripted keys with arrival times, simulated time, captured standard
+// output, environment, files and recorded tones. Nothing here touches the
+// operating system, and time moves only when the program waits.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace velqua {
+
+class VirtualMachine;
+
+// Start time (monotonic ns) of tick T of the music time base, T >= 1.
+std::int64_t TickStartNanoseconds(std::int64_t tick);
+
+class VirtualDisplay final : public Display {
+ public:
+  struct Frame {
+    std::int64_t timeNanoseconds;
+    CellGrid cells;
+    std::optional<DisplayCursor> cursor;
+  };
+
+  explicit VirtualDisplay(VirtualMachine& machine) : machine_(machine) {}
+  std::optional<CellPosition> CursorAtStart() override { return startCursor; }
+  void Present(const CellGrid& cells, const std::optional<DisplayCursor>& cursor) override;
+  void ClearWhole(std::uint8_t attribute) override;
+  void GiveBackCursor(CellPosition position) override;
+
+  std::optional<CellPosition> startCursor = CellPosition{1, 1};
+  CellGrid shown{};                        // what the display shows now
+  std::optional<DisplayCursor> cursor;     // nothing: as the platform left it
+  std::vector<Frame> frames;               // every change the display showed
+  int presents = 0;
+  int wholeClears = 0;
+  std::optional<CellPosition> givenBack;   // where the cursor was given back
+
+ private:
+  VirtualMachine& machine_;
+};
+
+class VirtualKeyboard final : public Keyboard {
+ public:
+  explicit VirtualKeyboard(VirtualMachine& machine) : machine_(machine) {}
+  std::optional<PcKey> TakeKey() override;
+  PcKey WaitKey() override;
+
+  // A key that arrives at the given simulated time.
+  void Script(std::int64_t atNanoseconds, PcKey key);
+  void Type(PcKey key) { Script(0, key); }
+  std::size_t Waiting() const;
+
+  // Simulated time that one look at the keyboard costs; keeps a show that
+  // never pauses moving through time.
+  std::int64_t pollNanoseconds = 20'000;
+  int polls = 0;
+
+ private:
+  VirtualMachine& machine_;
+  std::deque<std::pair<std::int64_t, PcKey>> keys_;
+};
+
+class VirtualStreams final : public StandardStreams {
+ public:
+  bool InputIsConsole() override { return inputIsConsole; }
+  bool OutputIsConsole() override { return outputIsConsole; }
+  std::optional<std::uint8_t> ReadInputByte() override;
+  void WriteOutput(std::string_view bytes) override { output.append(bytes); }
+  void SuspendBreak() override { breakSuspended = true; }
+  void RestoreBreak() override { breakSuspended = false; }
+
+  bool inputIsConsole = true;
+  bool outputIsConsole = true;
+  std::string input;  // a redirected standard input
+  std::size_t inputRead = 0;
+  std::string output;
+  bool breakSuspended = false;
+};
+
+class VirtualClock final : public Clock {
+ public:
+  explicit VirtualClock(VirtualMachine& machine) : machine_(machine) {}
+  TimeOfDay LocalTime() override;
+  std::int64_t MonotonicNanoseconds() override;
+  void SleepUntil(std::int64_t deadlineNanoseconds) override;
+
+  // The time of day at simulated time 0, in hundredths since midnight.
+  std::int64_t startHundredths = 12 * 360000;
+
+ private:
+  VirtualMachine& machine_;
+};
+
+class VirtualFiles final : public FileSystem {
+ public:
+  struct Entry {
+    std::string bytes;
+    int openError = 0;                    // refuse the open with this code
+    std::optional<std::size_t> failAt;    // refuse reads from this offset on
+    int readError = 54;
+  };
+  OpenResult OpenForReading(std::string_view name) override;
+
+  std::map<std::string, Entry, std::less<>> entries;
+  int openFiles = 0;  // files open now
+};
+
+class VirtualEnvironment final : public Environment {
+ public:
+  std::optional<std::string> Get(std::string_view name) override;
+  std::map<std::string, std::string, std::less<>> variables;
+};
+
+class VirtualToneOutput final : public ToneOutput {
+ public:
+  // One change of what sounds, at the start of a tick.
+  struct Change {
+    std::int64_t tick;
+    ToneState state;
+  };
+
+  explicit VirtualToneOutput(VirtualMachine& machine) : machine_(machine) {}
+  void Open(TickClient& client) override;
+  void Wake() override { wakes++; }
+  void Close() override;
+  void AwaitTick() override;
+
+  // Runs every tick that starts at or before the time.
+  void RunTicksUntil(std::int64_t nanoseconds);
+
+  TickClient* client = nullptr;
+  bool open = false;
+  std::int64_t ticksRun = 0;      // the last tick that ran
+  std::vector<Change> changes;    // what sounded from which tick on
+  std::optional<std::int64_t> closedAtTick;
+  int wakes = 0;
+
+ private:
+  VirtualMachine& machine_;
+  ToneState last_{};
+};
+
+class VirtualMachine {
+ public:
+  VirtualMachine();
+  VirtualMachine(const VirtualMachine&) = delete;
+  VirtualMachine& operator=(const VirtualMachine&) = delete;
+
+  Platform MakePlatform();
+
+  // Moves simulated time forward, running the music ticks on the way.
+  void AdvanceTo(std::int64_t nanoseconds);
+
+  std::int64_t now = 0;  // simulated monotonic time, ns
+  VirtualDisplay display;
+  VirtualKeyboard keyboard;
+  VirtualStreams streams;
+  VirtualClock clock;
+  VirtualFiles files;
+  VirtualEnvironment environment;
+  VirtualToneOutput tone;
+};
+
+}  // namespace velqua
