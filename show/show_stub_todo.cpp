@@ -5,8 +5,6 @@ namespace velqua {
 
 Show::Show(Console& console) : console_(console), pacer_(console.platform.clock) {}
 void Show::ShowLogo() { console_.lifetime.EndProgram(); }
-void Show::StartTune() {}
-void Show::OnMusicLow() {}
 void Show::AnimateLeftFigure(const std::int16_t&, const std::int16_t&) {}
 void Show::AnimateRightFigure(const std::int16_t&, const std::int16_t&) {}
 void Show::Pause() {}

@@ -12,38 +12,6 @@
 
 namespace velqua {
 
-// [text screen]
-TextScreen::TextScreen(Display& display, Lifetime& lifetime) : display_(display), lifetime_(lifetime) {}
-void TextScreen::SetColor(Arg16, Arg16, std::source_location) {}
-void TextScreen::SetCursor(Arg16, Arg16, Arg16, std::source_location) {}
-void TextScreen::PrintText(ByteView) {}
-std::int16_t TextScreen::CharAt(std::int16_t, std::int16_t, std::int16_t, std::source_location) { return 32; }
-void TextScreen::ClearScreen() {}
-void TextScreen::OpenTextScreen() {}
-void TextScreen::CloseTextScreen() {}
-void TextScreen::StoreByte(int, std::uint8_t) {}
-void TextScreen::Show() {}
-
-// [keys, clock, random, conversions]
-KeyPoll::KeyPoll(Platform& platform, Lifetime& lifetime) : platform_(platform), lifetime_(lifetime) {}
-ByteString KeyPoll::PollKey(std::source_location) { return {}; }
-float SecondsSinceMidnight(Clock&) { return 0; }
-void RandomGenerator::SeedRandom(double) {}
-float RandomGenerator::NextRandom(float) { return 0; }
-Conversions::Conversions(Lifetime& lifetime) : lifetime_(lifetime) {}
-Real Conversions::FloorReal(Real x) { return x; }
-std::int16_t Conversions::RoundToInt16(Real, std::source_location) { return 0; }
-void Conversions::AssignString(ByteString& target, ByteString&& source) { target = std::move(source); }
-void Conversions::AssignString(ByteString& target, ByteView source) { target = source; }
-Ordering Conversions::CompareStrings(ByteView, ByteView) { return Ordering::Equal; }
-int Conversions::FirstCharCode(ByteView, std::source_location) { return 0; }
-
-// [screen image]
-ScreenImage::ScreenImage(FileSystem& files, TextScreen& screen, Lifetime& lifetime)
-    : files_(files), screen_(screen), lifetime_(lifetime) {}
-void ScreenImage::LoadScreenImage(ByteView, std::source_location) {}
-
-// [music]
 NoteQueue::NoteQueue(ToneOutput& tone, Lifetime& lifetime) : tone_(tone), lifetime_(lifetime) {}
 bool NoteQueue::AppendEntry(EntryKind, std::uint16_t, std::uint16_t, std::source_location) { return true; }
 void NoteQueue::StartOutput() {}
