@@ -1,7 +1,9 @@
 // The logo show: the picture, the random probes, the figures and the tune.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <source_location>
 
 #include "console/console.h"
 #include "show/retrace_pause.h"
@@ -9,6 +11,16 @@
 namespace velqua {
 
 inline constexpr ByteView kPictureFileName = "VELQUA.SCR";
+
+// One frame of a figure's animation: which of its two cells it writes, the
+// character, and how many pauses hold it on the screen.
+struct FigureFrame {
+  std::int16_t rowOffset;  // 0: the figure's cell; -1: the cell above
+  char text;
+  int pauses;
+};
+
+using FigureAnimation = std::array<FigureFrame, 6>;
 
 class Show {
  public:
@@ -32,6 +44,16 @@ class Show {
  private:
   // Runs before every step of the show's procedures.
   void Step() { console_.event.PollEvents(); }
+
+  void StartUp();
+  void DrainKeys();
+  void SampleUntilKey();
+  std::int16_t Probe(float range, std::source_location where = std::source_location::current());
+  void FigureTest();
+  bool KeyTextIsEmpty() const;
+  void PlayFigure(const FigureAnimation& frames, const std::int16_t& row,
+                  const std::int16_t& column);
+  [[noreturn]] void ShutDown();
 
   Console& console_;
   RetracePacer pacer_;
