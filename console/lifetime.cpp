@@ -1,12 +1,14 @@
 #include "console/lifetime.h"
 
-#include <cstdio>
+#include <new>
 
 #include "console/error_messages.h"
 
 namespace velqua {
 
 namespace {
+
+constexpr int kOutOfMemory = 7;
 
 void RunSlot(const std::function<void()>& slot) {
   if (slot) {
@@ -15,10 +17,18 @@ void RunSlot(const std::function<void()>& slot) {
 }
 
 std::string Hex4(std::uint16_t value) {
-  char text[5];
-  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string text(4, '0');
+  for (int i = 3; i >= 0; --i) {
+    text[static_cast<std::size_t>(i)] = kDigits[value & 0xFu];
+    value = static_cast<std::uint16_t>(value >> 4);
+  }
   return text;
 }
+
+// The exit status is 8 bits wide; a code outside 1-255 must still not read
+// as success.
+int ExitCodeOf(int errorCode) { return errorCode >= 1 && errorCode <= 255 ? errorCode : 255; }
 
 }  // namespace
 
@@ -26,24 +36,49 @@ Lifetime::Lifetime(Platform& platform) : platform_(platform) {}
 
 int Lifetime::StartProgram(const std::function<void()>& mainProcedure) {
   try {
-    // Real arithmetic: an NO87 with a value announces itself first.
-    if (auto no87 = platform_.environment.Get("NO87")) {
-      const auto first = no87->find_first_not_of(' ');
-      if (first != std::string::npos) {
-        platform_.streams.WriteOutput(no87->substr(first) + "\r\n");
+    try {
+      StartServices();
+      mainRunning_ = true;
+      mainProcedure();
+      EndProgram();
+    } catch (const std::bad_alloc&) {
+      // No failure of the show's own operations allocates; this is storage
+      // refused to the platform or to a service, at no call site of the show.
+      if (!mainRunning_) {
+        StartupError(kMessageStartupOutOfMemory);
       }
+      RunError(kOutOfMemory, CallSite{});
     }
-    RunSlot(hooks.screenStart);
-    inputRedirected = !platform_.streams.InputIsConsole();
-    outputRedirected = !platform_.streams.OutputIsConsole();
-    platform_.streams.SuspendBreak();
-    breakSuspended_ = true;
-    RunSlot(hooks.musicStart);
-    RunSlot(hooks.eventStart);
-    mainProcedure();
-    EndProgram();
   } catch (const ProgramEnd& end) {
     return end.exitCode;
+  }
+}
+
+// The steps that this platform has: DOS version checks, the memory set-up,
+// the coprocessor test, the critical-error handler and the interrupt vectors
+// have no counterpart here.
+void Lifetime::StartServices() {
+  AnnounceSoftwareReals();
+  RunSlot(hooks.screenStart);
+  inputRedirected = !platform_.streams.InputIsConsole();
+  outputRedirected = !platform_.streams.OutputIsConsole();
+  platform_.streams.SuspendBreak();
+  breakSuspended_ = true;
+  musicStarted_ = true;
+  RunSlot(hooks.musicStart);
+  RunSlot(hooks.eventStart);
+}
+
+// NO87 asks for real arithmetic in software; a value it holds is shown
+// before anything else. The arithmetic is the same either way.
+void Lifetime::AnnounceSoftwareReals() {
+  const std::optional<std::string> no87 = platform_.environment.Get("NO87");
+  if (!no87) {
+    return;
+  }
+  const std::size_t first = no87->find_first_not_of(' ');
+  if (first != std::string::npos) {
+    platform_.streams.WriteOutput(no87->substr(first) + "\r\n");
   }
 }
 
@@ -52,9 +87,21 @@ void Lifetime::EndProgram() { Terminate(0); }
 void Lifetime::RunError(int code, CallSite site) {
   pendingError = code;
   WriteReport(code, site);
-  // A failure is not reported to the caller as success: the exit status is
-  // the error's code.
-  Terminate(code);
+  Terminate(ExitCodeOf(code));
+}
+
+void Lifetime::StartupError(std::uint16_t messageNumber) {
+  platform_.streams.WriteOutput("\r\n" + std::string(MessageText(messageNumber)) + "\r\n");
+  terminating = true;
+  int exitCode = kStartupErrorExitCode;
+  if (musicStarted_) {
+    RunEndSlot(hooks.musicEnd, exitCode);
+  }
+  RunEndSlot(hooks.screenEnd, exitCode);
+  if (breakSuspended_) {
+    platform_.streams.RestoreBreak();
+  }
+  throw ProgramEnd{exitCode};
 }
 
 void Lifetime::WriteReport(int code, CallSite site) {
@@ -69,10 +116,12 @@ void Lifetime::WriteReport(int code, CallSite site) {
   platform_.streams.WriteOutput(report);
 }
 
+// Keys typed while the report was being read out are not taken as the
+// answer: the pause lets the last of them arrive, then they are dropped.
 void Lifetime::ShowKeyPrompt() {
-  platform_.streams.WriteOutput(std::string("\r\n") + std::string(MessageText(kMessageHitAnyKey)));
-  const auto until = platform_.clock.MonotonicNanoseconds() +
-                     std::int64_t{promptPauseMilliseconds_} * 1'000'000;
+  platform_.streams.WriteOutput("\r\n" + std::string(MessageText(kMessageHitAnyKey)));
+  const std::int64_t until = platform_.clock.MonotonicNanoseconds() +
+                             std::int64_t{promptPauseMilliseconds_} * 1'000'000;
   platform_.clock.SleepUntil(until);
   while (platform_.keyboard.TakeKey()) {
   }
@@ -80,17 +129,29 @@ void Lifetime::ShowKeyPrompt() {
   platform_.streams.WriteOutput("\r\n");
 }
 
+// A failure raised by a slot while the program is ending must not skip the
+// steps after it: the terminal and the Ctrl+C setting are always given back.
+void Lifetime::RunEndSlot(const std::function<void()>& slot, int& exitCode) {
+  try {
+    RunSlot(slot);
+  } catch (const ProgramEnd& inner) {
+    if (exitCode == 0) {
+      exitCode = inner.exitCode;
+    }
+  }
+}
+
 void Lifetime::Terminate(int exitCode) {
   if (terminating) {
-    // A failure inside the termination itself: finish without a second round.
+    // A failure inside the termination itself: back to the step it broke.
     throw ProgramEnd{exitCode};
   }
   terminating = true;
-  RunSlot(hooks.musicEnd);
+  RunEndSlot(hooks.musicEnd, exitCode);
   if (pendingError && !inputRedirected && !outputRedirected) {
     ShowKeyPrompt();
   }
-  RunSlot(hooks.screenEnd);
+  RunEndSlot(hooks.screenEnd, exitCode);
   if (breakSuspended_) {
     platform_.streams.RestoreBreak();
   }

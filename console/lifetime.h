@@ -2,10 +2,12 @@
 // and the run-time error report.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <source_location>
 #include <string>
+#include <string_view>
 
 #include "console/call_site.h"
 #include "platform/platform.h"
@@ -29,6 +31,10 @@ struct ProgramEnd {
 
 inline constexpr std::string_view kModuleName = "VELQUA  ";
 
+// Exit codes: 0 for every plain end; a run-time error ends with its own
+// code, so that a caller sees the failure; a start-up error with 1.
+inline constexpr int kStartupErrorExitCode = 1;
+
 class Lifetime {
  public:
   explicit Lifetime(Platform& platform);
@@ -46,6 +52,10 @@ class Lifetime {
     RunError(code, CallSiteOf(where));
   }
 
+  // A failure before the main procedure runs: its text alone on a line of
+  // its own, what the start-up took over given back, exit code 1.
+  [[noreturn]] void StartupError(std::uint16_t messageNumber);
+
   // The busy pause before the prompt's key wait, in milliseconds.
   void SetPromptPauseMilliseconds(int milliseconds) { promptPauseMilliseconds_ = milliseconds; }
 
@@ -56,12 +66,17 @@ class Lifetime {
   bool outputRedirected = false;
 
  private:
+  void StartServices();
+  void AnnounceSoftwareReals();
   void WriteReport(int code, CallSite site);
   void ShowKeyPrompt();
+  void RunEndSlot(const std::function<void()>& slot, int& exitCode);
   [[noreturn]] void Terminate(int exitCode);
 
   Platform& platform_;
   bool breakSuspended_ = false;
+  bool musicStarted_ = false;
+  bool mainRunning_ = false;
   int promptPauseMilliseconds_ = 50;
 };
 

@@ -16,12 +16,20 @@ namespace velqua {
 
 using Arg16 = std::optional<std::int16_t>;
 
+// The bottom row of the text area; row 25 below it never scrolls.
+inline constexpr int kTextAreaRows = 24;
+// The cursor's column after a character went into column 80.
+inline constexpr int kPastLastColumn = kScreenColumns + 1;
+// Bytes of the display memory image: a character and an attribute a cell.
+inline constexpr int kScreenBytes = kScreenCells * 2;
+
 class TextScreen {
  public:
   TextScreen(Display& display, Lifetime& lifetime);
 
   // Operations the show calls; out-of-range arguments raise error 5 at the
-  // caller's site. An omitted argument keeps its current value.
+  // caller's site. An omitted argument keeps its current value. Each one's
+  // effect is on the display when it returns.
   void SetColor(Arg16 foreground, Arg16 background,
                 std::source_location where = std::source_location::current());
   void SetCursor(Arg16 row, Arg16 column, Arg16 visible,
@@ -36,8 +44,9 @@ class TextScreen {
   void CloseTextScreen();
 
   // For the screen image loader, which fills cells directly: a write of one
-  // byte of the display memory image (k even: character, odd: attribute),
-  // then a Show to put the changed cells on the display.
+  // byte of the display memory image (k even: character, odd: attribute of
+  // cell k / 2; offsets outside the 4000 bytes are not shown and are
+  // dropped), then a Show to put the changed cells on the display.
   void StoreByte(int offset, std::uint8_t value);
   void Show();
 
@@ -46,13 +55,21 @@ class TextScreen {
   CellPosition Cursor() const { return cursor_; }  // column 81: past the last
   bool CursorVisible() const { return visible_; }
   std::uint8_t Attribute() const { return attribute_; }
+  int Foreground() const { return foreground_; }
+  int Background() const { return background_; }
   bool ScrollPending() const { return scrollPending_; }
+  // Whether any of the five operations ran since the screen was opened.
+  bool OperationRan() const { return operationRan_; }
 
  private:
-  void FirstOperation();
+  // Opens each of the five operations; showsCursor: it puts the cursor's
+  // state on the display.
+  void BeginOperation(bool showsCursor);
   void EndLine();
   void ScrollTextArea();
+  void WriteCell(CellPosition at, Cell cell);
   void Present();
+  std::optional<DisplayCursor> CursorToShow() const;
 
   Display& display_;
   Lifetime& lifetime_;
@@ -65,6 +82,8 @@ class TextScreen {
   bool scrollPending_ = false;
   bool cursorShown_ = false;  // an operation has shown the cursor's state
   bool operationRan_ = false;
+  bool cellsChanged_ = false;  // since the last Present
+  std::optional<DisplayCursor> presentedCursor_;
 };
 
 }  // namespace velqua

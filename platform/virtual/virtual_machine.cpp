@@ -7,9 +7,22 @@
 namespace velqua {
 
 std::int64_t TickStartNanoseconds(std::int64_t tick) {
-  // ceil(tick x 2048 x 10^9 / 1193180), exact in 64 bits for days of ticks.
-  const std::int64_t numerator = tick * kTickNumerator * 1'000'000'000;
-  return (numerator + kTickDenominator - 1) / kTickDenominator;
+  // ceil(tick x 2048 x 10^9 / 1193180). Whole periods of 1193180 ticks are
+  // exactly 2048 s; only the remainder is divided, so that the product stays
+  // within 64 bits for years of ticks.
+  constexpr std::int64_t kPeriodNanoseconds = kTickNumerator * 1'000'000'000;
+  const std::int64_t periods = tick / kTickDenominator;
+  const std::int64_t rest = tick % kTickDenominator * kPeriodNanoseconds;
+  return periods * kPeriodNanoseconds + (rest + kTickDenominator - 1) / kTickDenominator;
+}
+
+std::int64_t LastTickStartedBy(std::int64_t nanoseconds) {
+  // An estimate from below (a tick is a little over 1716398 ns), then on.
+  std::int64_t tick = nanoseconds > 0 ? nanoseconds / 1'716'399 : 0;
+  while (TickStartNanoseconds(tick + 1) <= nanoseconds) {
+    tick++;
+  }
+  return tick;
 }
 
 // --- display ---------------------------------------------------------------
@@ -33,7 +46,7 @@ void VirtualDisplay::ClearWhole(std::uint8_t attribute) {
 
 void VirtualDisplay::GiveBackCursor(CellPosition position) {
   givenBack = position;
-  cursor = DisplayCursor{position, true};
+  cursor = DisplayCursor{position, startCursorVisible};
 }
 
 // --- keyboard --------------------------------------------------------------
@@ -86,6 +99,14 @@ TimeOfDay VirtualClock::LocalTime() {
   const std::int64_t total = (startHundredths + machine_.now / 10'000'000) % kDayHundredths;
   return TimeOfDay{static_cast<int>(total / 360000), static_cast<int>(total / 6000 % 60),
                    static_cast<int>(total / 100 % 60), static_cast<int>(total % 100)};
+}
+
+void VirtualClock::SetTimeOfDay(TimeOfDay time) {
+  constexpr std::int64_t kDayHundredths = 24 * 360000;
+  const std::int64_t wanted =
+      ((std::int64_t{time.hours} * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths;
+  const std::int64_t elapsed = machine_.now / 10'000'000 % kDayHundredths;
+  startHundredths = ((wanted - elapsed) % kDayHundredths + kDayHundredths) % kDayHundredths;
 }
 
 std::int64_t VirtualClock::MonotonicNanoseconds() { return machine_.now; }
@@ -158,10 +179,7 @@ std::optional<std::string> VirtualEnvironment::Get(std::string_view name) {
 void VirtualToneOutput::Open(TickClient& tickClient) {
   client = &tickClient;
   open = true;
-  ticksRun = 0;
-  while (TickStartNanoseconds(ticksRun + 1) <= machine_.now) {
-    ticksRun++;  // the time base starts now, not at time 0
-  }
+  ticksRun = LastTickStartedBy(machine_.now);  // the time base starts now, not at time 0
 }
 
 void VirtualToneOutput::Close() {

@@ -19,6 +19,8 @@ class VirtualMachine;
 
 // Start time (monotonic ns) of tick T of the music time base, T >= 1.
 std::int64_t TickStartNanoseconds(std::int64_t tick);
+// The last tick that has started by the time (0 before the first).
+std::int64_t LastTickStartedBy(std::int64_t nanoseconds);
 
 class VirtualDisplay final : public Display {
  public:
@@ -35,6 +37,7 @@ class VirtualDisplay final : public Display {
   void GiveBackCursor(CellPosition position) override;
 
   std::optional<CellPosition> startCursor = CellPosition{1, 1};
+  bool startCursorVisible = true;  // the cursor as the platform left it
   CellGrid shown{};                        // what the display shows now
   std::optional<DisplayCursor> cursor;     // nothing: as the platform left it
   std::vector<Frame> frames;               // every change the display showed
@@ -90,6 +93,9 @@ class VirtualClock final : public Clock {
   TimeOfDay LocalTime() override;
   std::int64_t MonotonicNanoseconds() override;
   void SleepUntil(std::int64_t deadlineNanoseconds) override;
+
+  // Makes the time of day read as given at the present simulated time.
+  void SetTimeOfDay(TimeOfDay time);
 
   // The time of day at simulated time 0, in hundredths since midnight.
   std::int64_t startHundredths = 12 * 360000;

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/unit/console_rig.h"
+
+namespace velqua {
+namespace {
+
+constexpr float Over24(std::uint32_t state) { return static_cast<float>(state) / 16777216.0f; }
+
+TEST(RandomGenerator, UnseededSequenceStartsWithTheKnownValues) {
+  RandomGenerator random;
+  EXPECT_EQ(random.randomState, 0x050000u);
+  EXPECT_EQ(random.NextRandom(1.0f), Over24(11837123));
+  EXPECT_EQ(random.NextRandom(1.0f), Over24(8949370));
+  EXPECT_EQ(random.NextRandom(1.0f), Over24(9722709));
+}
+
+TEST(RandomGenerator, SeedSetsBitsEightToTwentyThree) {
+  struct Case {
+    double seed;
+    std::uint32_t state;
+    std::uint32_t next;
+  };
+  const Case cases[] = {
+      {0.0, 0x000000, 12820163},
+      {43200.5, 0x58F500, 13418435},  // pattern 40E5181000000000h
+  };
+  for (const Case& c : cases) {
+    RandomGenerator random;
+    random.SeedRandom(c.seed);
+    EXPECT_EQ(random.randomState, c.state) << c.seed;
+    EXPECT_EQ(random.NextRandom(1.0f), Over24(c.next)) << c.seed;
+  }
+}
+
+TEST(RandomGenerator, SeedKeepsTheLowByteAndIgnoresTheLowHalfOfThePattern) {
+  RandomGenerator random;
+  random.randomState = 0x1234AB;
+  random.SeedRandom(0.0);
+  EXPECT_EQ(random.randomState, 0x0000ABu);
+  random.SeedRandom(std::bit_cast<double>(std::uint64_t{0x40E51810FFFFFFFF}));
+  EXPECT_EQ(random.randomState, 0x58F5ABu);
+}
+
+TEST(RandomGenerator, SelectorZeroRepeatsAndNegativeStartsItsOwnSequence) {
+  RandomGenerator random;
+  const float first = random.NextRandom(1.0f);
+  EXPECT_EQ(random.NextRandom(0.0f), first);
+  EXPECT_EQ(random.NextRandom(1e-41f), first) << "a denormal that small counts as zero";
+  for (const int warmUp : {0, 7}) {
+    RandomGenerator other;
+    for (int i = 0; i < warmUp; ++i) {
+      other.NextRandom(1.0f);
+    }
+    EXPECT_EQ(other.NextRandom(-1.0f), Over24(3758214)) << warmUp;
+  }
+}
+
+TEST(RandomGenerator, RecurrenceHasTheFullPeriod) {
+  RandomGenerator random;
+  std::vector<bool> seen(1u << 24);
+  for (std::uint32_t i = 0; i < (1u << 24); ++i) {
+    random.NextRandom(1.0f);
+    ASSERT_FALSE(seen[random.randomState]) << "after " << i << " steps";
+    seen[random.randomState] = true;
+  }
+  EXPECT_EQ(random.randomState, 0x050000u);
+}
+
+TEST(RandomGenerator, ValuesStayBelowOne) {
+  RandomGenerator random;
+  random.randomState = 0xFFFFFF;
+  EXPECT_EQ(random.NextRandom(0.0f), 1.0f - 0x1p-24f);
+}
+
+TEST(SecondsSinceMidnight, TimeOfDayInSingle) {
+  struct Case {
+    TimeOfDay time;
+    float seconds;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0}, 0.0f},
+      {{23, 59, 59, 99}, 86399.9921875f},
+      {{12, 0, 0, 50}, 43200.5f},
+      {{0, 0, 1, 1}, 1.01f},
+  };
+  for (const Case& c : cases) {
+    VirtualMachine machine;
+    machine.clock.SetTimeOfDay(c.time);
+    EXPECT_EQ(SecondsSinceMidnight(machine.clock), c.seconds) << c.time.hours << ":" << c.time.minutes;
+  }
+}
+
+}  // namespace
+}  // namespace velqua
