@@ -1,0 +1,54 @@
+#!/bin/bash
+# velqua-kit's exit statuses and messages, and the ANSI art round trip, on
+# the real binary. Called as: test_kit_cli.sh <velqua binary> <build dir>.
+set -u
+kit="$2/velqua-kit"
+fixtures="$(cd "$(dirname "$0")/../fixtures/kit" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# expect STATUS STDERR-PATTERN command...: the status, and a one-line
+# message matching the pattern (empty pattern: no message at all).
+expect() {
+  local status="$1" pattern="$2"; shift 2
+  "$@" >"$work/out" 2>"$work/err" </dev/null
+  local got=$?
+  [ "$got" = "$status" ] || fail "$* exited $got, not $status"
+  if [ -z "$pattern" ]; then
+    [ ! -s "$work/err" ] || fail "$* wrote to stderr: $(cat "$work/err")"
+  else
+    grep -q -- "$pattern" "$work/err" || fail "$*: stderr lacks '$pattern': $(cat "$work/err")"
+    [ "$(wc -l <"$work/err")" = 1 ] || fail "$*: message is not one line: $(cat "$work/err")"
+  fi
+}
+
+expect 0 "" "$kit" --help
+grep -q "scr from-ans" "$work/out" || fail "--help lists no commands"
+expect 0 "" "$kit" scr from-ans --help
+grep -q "Example" "$work/out" || fail "scr from-ans --help has no example"
+expect 2 "no command given" "$kit"
+expect 2 "unknown command frobnicate" "$kit" frobnicate
+expect 2 "unknown command scr paint" "$kit" scr paint
+expect 2 "scr from-ans: expected IN.ans OUT.SCR" "$kit" scr from-ans only-one
+expect 2 "unknown option --bogus" "$kit" scr to-ans x.scr --bogus
+expect 2 "tune entries: expected no operands" "$kit" tune entries extra
+expect 1 "missing.ans: cannot read: No such file or directory" \
+  "$kit" scr from-ans "$work/missing.ans" "$work/out.scr"
+printf '\033[1;33;44mVELQUA\033[0m\r\n' >"$work/plain.ans"
+expect 1 "cannot write" "$kit" scr from-ans "$work/plain.ans" "$work/no/such/dir.scr"
+printf 'abc' >"$work/tiny.scr"
+expect 1 "tiny.scr: offset 0: 3 bytes, too short for the 7-byte header" \
+  "$kit" scr info "$work/tiny.scr"
+
+# from-ans writes the whole text screen: header FD, B800h:0000h, 4000 bytes.
+expect 0 "" "$kit" scr from-ans "$work/plain.ans" "$work/plain.scr"
+[ "$(stat -c %s "$work/plain.scr")" = 4007 ] || fail "plain.scr is not 4007 bytes"
+[ "$(head -c 9 "$work/plain.scr" | od -An -tx1 | tr -d ' ')" = fd00b80000a00f561e ] ||
+  fail "plain.scr has the wrong header or first cell"
+expect 0 "the art is 30 rows tall" "$kit" scr from-ans "$fixtures/wrap.ans" "$work/wrap.scr"
+
+[ "$failures" = 0 ] && echo "kit cli: all passed"
+exit "$failures"

@@ -1,0 +1,29 @@
+// The 80 x 25 colour text screen as ANSI art: one row after the other, the
+// colours as SGR changes from the reader's start (grey on black).
+//
+// In the PC character set the output reads back cell for cell through
+// ReadAnsiArt, except for the cells whose character a reader acts on
+// (9, 10, 13, 26, 27): those are written as blanks and listed. In UTF-8
+// every character is written as its glyph, for terminals.
+#pragma once
+
+#include <vector>
+
+#include "console/byte_string.h"
+#include "platform/cells.h"
+
+namespace velqua {
+
+enum class ArtCharacters { PcCharacterSet, Utf8 };
+
+struct WrittenArt {
+  ByteString text;
+  std::vector<CellPosition> blanked;  // cells whose character could not be carried
+};
+
+WrittenArt WriteAnsiArt(const CellGrid& cells, ArtCharacters characters);
+
+// The characters that ANSI readers act on rather than show.
+bool ArtCarries(std::uint8_t character);
+
+}  // namespace velqua

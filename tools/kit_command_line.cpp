@@ -1,0 +1,219 @@
+#include "tools/kit_command_line.h"
+
+#include <algorithm>
+#include <span>
+#include <sstream>
+#include <string_view>
+
+#include "tools/kit_commands.h"
+#include "tools/kit_error.h"
+
+namespace velqua {
+
+namespace {
+
+constexpr std::string_view kProgram = "velqua-kit";
+constexpr std::size_t kWarningsShown = 20;
+constexpr std::size_t kAny = static_cast<std::size_t>(-1);
+
+constexpr CommandSpec kCommands[] = {
+    {"scr", "from-ans", "IN.ans OUT.SCR", "ANSI art to a screen image file",
+     "Reads ANSI art as art editors save it (PC character set, ECMA-48 colour and\n"
+     "cursor sequences, a SAUCE record with its iCE-colour flag) and writes the\n"
+     "80 x 25 colour text screen as a screen image file (B800h:0000h, 4000 bytes).\n"
+     "Rows beyond 25 are cut off. A bright background (SGR 100-107, or blink in\n"
+     "iCE-colour art) is stored as bit 7 of the attribute, as the PC's display\n"
+     "memory holds it; the show draws that bit as blink. Warnings go to standard\n"
+     "error.\n\n"
+     "Example:\n  velqua-kit scr from-ans logo.ans VELQUA.SCR\n",
+     2, 2, "", "", RunScrFromAns},
+    {"scr", "from-text", "TEXT COLOURS OUT.SCR", "picture source (text and colours) to a screen image file",
+     "Builds a screen image file from the readable source form of the bundled\n"
+     "picture: TEXT, a grid of the picture's characters in UTF-8 with the PC\n"
+     "glyphs, and COLOURS, a grid of the same shape giving each cell's colours.\n\n"
+     "Example:\n  velqua-kit scr from-text assets/velqua.txt assets/velqua.colours VELQUA.SCR\n",
+     3, 3, "", "", RunScrFromText},
+    {"scr", "to-ans", "IN.SCR [--utf8]", "a screen image file as ANSI art on standard output",
+     "Writes the picture, as the show's loader puts it on the screen, as ANSI art:\n"
+     "in the PC character set, which `scr from-ans` reads back into the same file;\n"
+     "with --utf8 in UTF-8 with the PC glyphs, for a terminal. Characters that\n"
+     "ANSI readers act on (9 tab, 10, 13, 26 end of file, 27 escape) cannot be\n"
+     "carried in the PC character set: they are written as blanks, with a warning.\n\n"
+     "Examples:\n  velqua-kit scr to-ans VELQUA.SCR > logo.ans\n"
+     "  velqua-kit scr to-ans VELQUA.SCR --utf8\n",
+     1, 1, "--utf8", "", RunScrToAns},
+    {"scr", "show", "IN.SCR", "draw a screen image file on this terminal as the show does",
+     "Draws the picture on this terminal through the show's own display, as the\n"
+     "show would put it there, and returns to the prompt below it.\n\n"
+     "Example:\n  velqua-kit scr show VELQUA.SCR\n",
+     1, 1, "", "", RunScrShow},
+    {"scr", "info", "IN.SCR", "the header, the cells covered and the figures of a screen image file",
+     "Tells the header fields of a screen image file, which cells of the 80 x 25\n"
+     "text screen its data covers, and the figures the show animates (every \"<\"\n"
+     "and \">\" in rows 1 to 24) with their positions. Warns about a figure in\n"
+     "row 1 (the show ends with error 5 when it animates it), about data that is\n"
+     "short and about data that lands off the screen.\n\n"
+     "Example:\n  velqua-kit scr info VELQUA.SCR\n",
+     1, 1, "", "", RunScrInfo},
+    {"mml", "entries", "STRING...", "the note-queue entries the music player makes of music strings",
+     "Plays the music strings one after the other through the show's music\n"
+     "player, starting from its defaults (tempo 120, octave 4, length 4, normal\n"
+     "articulation, foreground) and carrying the settings over, and prints every\n"
+     "entry of the note queue: `Note TICKS HZ` for a tone or rest (HZ 0) and\n"
+     "`Gap TICKS 0` for the silence after a tone. A tick is 2048/1193180 s.\n"
+     "A string the player refuses ends with its error and the character where\n"
+     "reading stopped.\n\n"
+     "Example:\n  velqua-kit mml entries T100 C16 \"L8 O2 A B\"\n",
+     1, kAny, "", "", RunMmlEntries},
+    {"mml", "render", "-o OUT.wav STRING...", "music strings rendered to a WAV file",
+     "Renders the music of `mml entries` through the show's own band-limited\n"
+     "square-wave synthesis, sample-exact on its tick time base, into a WAV file\n"
+     "of 48000 Hz mono 16-bit PCM.\n\n"
+     "Example:\n  velqua-kit mml render -o scale.wav \"T150 L8 O3 CDEFGAB>C\"\n",
+     1, kAny, "", "-o", RunMmlRender},
+    {"tune", "entries", "", "the note-queue entries of the show's tune",
+     "Runs the show on a machine of its own with nobody pressing a key and\n"
+     "prints the entries of its tune as they sound: \"MBT100\" and phrases 1 to\n"
+     "11, cut where the eleventh music event ends the show.\n\n"
+     "Example:\n  velqua-kit tune entries\n",
+     0, 0, "", "", RunTuneEntries},
+    {"tune", "render", "-o OUT.wav", "the show's tune rendered to a WAV file",
+     "Renders the tune of `tune entries` as the show plays it, cut where the show\n"
+     "ends, into a WAV file of 48000 Hz mono 16-bit PCM.\n\n"
+     "Example:\n  velqua-kit tune render -o tune.wav\n",
+     0, 0, "", "-o", RunTuneRender},
+};
+
+std::string Overview() {
+  std::ostringstream text;
+  text << "velqua-kit: pictures and music for the velqua show\n\n"
+       << "Usage: velqua-kit COMMAND [ARGUMENTS]\n"
+       << "       velqua-kit COMMAND --help   explains one command, with an example\n\n"
+       << "Commands:\n";
+  for (const CommandSpec& command : kCommands) {
+    std::string head = std::string(command.group) + " " + command.name;
+    text << "  " << head << std::string(head.size() < 15 ? 15 - head.size() : 1, ' ')
+         << command.summary << "\n";
+  }
+  return text.str();
+}
+
+std::string HelpOf(const CommandSpec& command) {
+  std::string synopsis = command.synopsis;
+  return "Usage: velqua-kit " + std::string(command.group) + " " + command.name +
+         (synopsis.empty() ? "" : " " + synopsis) + "\n\n" + command.help;
+}
+
+bool IsHelp(std::string_view argument) { return argument == "--help" || argument == "-h"; }
+
+bool Listed(const char* list, std::string_view word) {
+  std::istringstream words(list);
+  std::string item;
+  while (words >> item) {
+    if (item == word) {
+      return true;
+    }
+  }
+  return false;
+}
+
+[[noreturn]] void Usage(const std::string& message, const std::string& more) {
+  throw UsageError(message + " (see `velqua-kit " + more + "--help`)");
+}
+
+CommandArguments ReadArguments(const CommandSpec& command, std::span<const std::string> words) {
+  const std::string name = std::string(command.group) + " " + command.name;
+  CommandArguments arguments;
+  bool operandsOnly = false;
+  for (std::size_t i = 0; i < words.size(); i++) {
+    const std::string& word = words[i];
+    if (operandsOnly || word.size() < 2 || word[0] != '-') {
+      arguments.operands.push_back(word);
+    } else if (word == "--") {
+      operandsOnly = true;
+    } else if (Listed(command.flags, word)) {
+      arguments.options[word] = "";
+    } else if (Listed(command.valueOptions, word)) {
+      if (i + 1 >= words.size()) {
+        Usage(name + ": " + word + " needs a value", name + " ");
+      }
+      arguments.options[word] = words[++i];
+    } else {
+      Usage(name + ": unknown option " + word, name + " ");
+    }
+  }
+  for (std::string_view option : {"-o"}) {
+    if (Listed(command.valueOptions, option) && !arguments.Has(std::string(option))) {
+      Usage(name + ": " + std::string(option) + " OUT.wav is needed", name + " ");
+    }
+  }
+  const std::size_t count = arguments.operands.size();
+  if (count < command.minimumOperands || count > command.maximumOperands) {
+    Usage(name + ": expected " + command.synopsis + (command.synopsis[0] ? "" : "no operands"),
+          name + " ");
+  }
+  return arguments;
+}
+
+int Dispatch(const std::vector<std::string>& words, KitStreams& io) {
+  if (words.empty()) {
+    Usage("no command given", "");
+  }
+  if (IsHelp(words[0])) {
+    io.out << Overview();
+    return 0;
+  }
+  const bool groupKnown = std::any_of(std::begin(kCommands), std::end(kCommands),
+                                      [&](const CommandSpec& c) { return words[0] == c.group; });
+  if (!groupKnown) {
+    Usage("unknown command " + words[0], "");
+  }
+  if (words.size() < 2 || IsHelp(words[1])) {
+    if (words.size() >= 2) {
+      io.out << Overview();
+      return 0;
+    }
+    Usage(words[0] + ": which command?", "");
+  }
+  for (const CommandSpec& command : kCommands) {
+    if (words[0] == command.group && words[1] == command.name) {
+      const std::span<const std::string> rest(words.begin() + 2, words.end());
+      if (std::any_of(rest.begin(), rest.end(), [](const std::string& w) { return IsHelp(w); })) {
+        io.out << HelpOf(command);
+        return 0;
+      }
+      return command.run(ReadArguments(command, rest), io);
+    }
+  }
+  Usage("unknown command " + words[0] + " " + words[1], "");
+}
+
+}  // namespace
+
+std::string Count(std::size_t n, const std::string& noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
+void PrintWarnings(KitStreams& io, const std::vector<std::string>& warnings) {
+  const std::size_t shown = std::min(warnings.size(), kWarningsShown);
+  for (std::size_t i = 0; i < shown; i++) {
+    io.err << kProgram << ": warning: " << warnings[i] << "\n";
+  }
+  if (warnings.size() > shown) {
+    io.err << kProgram << ": warning: " << warnings.size() - shown << " more warnings\n";
+  }
+}
+
+int RunKit(const std::vector<std::string>& arguments, KitStreams& io) {
+  try {
+    return Dispatch(arguments, io);
+  } catch (const UsageError& error) {
+    io.err << kProgram << ": " << error.what() << "\n";
+    return kExitUsage;
+  } catch (const KitFailure& error) {
+    io.err << kProgram << ": " << error.what() << "\n";
+    return kExitFailure;
+  }
+}
+
+}  // namespace velqua

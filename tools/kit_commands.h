@@ -1,0 +1,19 @@
+// The commands of velqua-kit; each returns its exit status or throws
+// UsageError / KitFailure.
+#pragma once
+
+#include "tools/kit_command_line.h"
+
+namespace velqua {
+
+int RunScrFromAns(const CommandArguments& arguments, KitStreams& io);
+int RunScrFromText(const CommandArguments& arguments, KitStreams& io);
+int RunScrToAns(const CommandArguments& arguments, KitStreams& io);
+int RunScrShow(const CommandArguments& arguments, KitStreams& io);
+int RunScrInfo(const CommandArguments& arguments, KitStreams& io);
+int RunMmlEntries(const CommandArguments& arguments, KitStreams& io);
+int RunMmlRender(const CommandArguments& arguments, KitStreams& io);
+int RunTuneEntries(const CommandArguments& arguments, KitStreams& io);
+int RunTuneRender(const CommandArguments& arguments, KitStreams& io);
+
+}  // namespace velqua

@@ -1,0 +1,125 @@
+// The picture commands: scr from-ans, from-text, to-ans, show, info.
+#include <string>
+#include <vector>
+
+#include "console/error_messages.h"
+#include "tools/ansi_art_reader.h"
+#include "tools/ansi_art_writer.h"
+#include "tools/kit_commands.h"
+#include "tools/kit_error.h"
+#include "tools/kit_files.h"
+#include "tools/picture_report.h"
+#include "tools/screen_image_file.h"
+
+namespace velqua {
+
+namespace {
+
+constexpr std::size_t kBlankedListed = 8;
+
+std::vector<std::string> ArtWarnings(const std::string& name, const AnsiArt& art) {
+  std::vector<std::string> warnings;
+  for (const ArtNote& note : art.notes) {
+    warnings.push_back(name + ": offset " + std::to_string(note.offset) + ": " + note.text);
+  }
+  if (art.rows > kScreenRows) {
+    warnings.push_back(name + ": the art is " + std::to_string(art.rows) +
+                       " rows tall; only its first 25 rows are kept");
+  }
+  if (art.sauce && art.sauce->CharacterArt() && art.sauce->width != 0 &&
+      art.sauce->width != kScreenColumns) {
+    warnings.push_back(name + ": the SAUCE record gives " + std::to_string(art.sauce->width) +
+                       " columns; the art is read on 80 columns");
+  }
+  if (art.brightBackgroundCells > 0) {
+    warnings.push_back(name + ": " +
+                       Count(static_cast<std::size_t>(art.brightBackgroundCells), "cell") +
+                       " with a bright background, which the text screen holds as "
+                       "background 0-7 with bit 7 set; the show draws them blinking");
+  }
+  return warnings;
+}
+
+std::string CellList(const std::vector<CellPosition>& cells) {
+  std::string text;
+  for (std::size_t i = 0; i < cells.size() && i < kBlankedListed; i++) {
+    text += (i == 0 ? "" : ", ") + std::to_string(cells[i].row) + "," +
+            std::to_string(cells[i].column);
+  }
+  if (cells.size() > kBlankedListed) {
+    text += " and " + std::to_string(cells.size() - kBlankedListed) + " more";
+  }
+  return text;
+}
+
+// The picture as the show's loader leaves it; a file the loader refuses
+// outright is a failure, short data a warning.
+CellGrid LoadForShowing(const std::string& name, ByteView file, KitStreams& io) {
+  if (file.size() < 7) {
+    DescribePicture(name, file);  // throws the failure with its reason
+  }
+  const LoadedPicture picture = LoadPicture(file);
+  if (picture.errorCode != 0) {
+    PrintWarnings(io, DescribePicture(name, file).warnings);
+  }
+  return picture.cells;
+}
+
+}  // namespace
+
+int RunScrFromAns(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  const AnsiArt art = ReadAnsiArt(ReadFileBytes(in));
+  PrintWarnings(io, ArtWarnings(in, art));
+  WriteFileBytes(arguments.operands[1], MakeScreenImage(art.cells));
+  return 0;
+}
+
+int RunScrToAns(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  const CellGrid cells = LoadForShowing(in, ReadFileBytes(in), io);
+  const auto characters =
+      arguments.Has("--utf8") ? ArtCharacters::Utf8 : ArtCharacters::PcCharacterSet;
+  const WrittenArt art = WriteAnsiArt(cells, characters);
+  io.out << art.text;
+  if (!art.blanked.empty()) {
+    PrintWarnings(io, {in + ": " + Count(art.blanked.size(), "cell") +
+                       " with a character that ANSI readers act on (9, 10, 13, 26 or "
+                       "27), written as blanks: " + CellList(art.blanked)});
+  }
+  return 0;
+}
+
+int RunScrInfo(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  const PictureReport report = DescribePicture(in, ReadFileBytes(in));
+  io.out << report.text;
+  PrintWarnings(io, report.warnings);
+  return 0;
+}
+
+int RunScrFromText(const CommandArguments&, KitStreams&) {
+  throw KitFailure("scr from-text: not in this build");
+}
+
+int RunScrShow(const CommandArguments&, KitStreams&) {
+  throw KitFailure("scr show: not in this build");
+}
+
+int RunMmlEntries(const CommandArguments&, KitStreams&) {
+  throw KitFailure("mml entries: not in this build");
+}
+
+int RunMmlRender(const CommandArguments&, KitStreams&) {
+  throw KitFailure("mml render: not in this build");
+}
+
+int RunTuneEntries(const CommandArguments&, KitStreams&) {
+  throw KitFailure("tune entries: not in this build");
+}
+
+int RunTuneRender(const CommandArguments&, KitStreams&) {
+  throw KitFailure("tune render: not in this build");
+}
+
+}  // namespace velqua

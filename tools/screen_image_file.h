@@ -1,0 +1,44 @@
+// Screen image files as the kit makes and reads them. Loading goes through
+// the show's own loader, so that a picture looks here as it does in the show.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console/byte_string.h"
+#include "platform/cells.h"
+
+namespace velqua {
+
+inline constexpr std::size_t kScreenImageHeaderBytes = 7;
+inline constexpr std::uint8_t kScreenImageKindMarker = 0xFD;
+inline constexpr std::uint16_t kTextScreenSegment = 0xB800;
+inline constexpr std::uint32_t kTextScreenAddress = 0xB8000;  // physical
+inline constexpr std::uint32_t kTextScreenBytes = 2 * kScreenCells;
+
+struct ScreenImageHeader {
+  std::uint8_t kindMarker = kScreenImageKindMarker;
+  std::uint16_t segment = kTextScreenSegment;
+  std::uint16_t offset = 0;
+  std::uint16_t length = 0;
+  // The PC's 20-bit physical address of data byte k.
+  std::uint32_t AddressOf(std::uint32_t k) const {
+    return (std::uint32_t{segment} * 16 + offset + k) & 0xFFFFF;
+  }
+};
+
+// Nothing when the file is shorter than the header.
+std::optional<ScreenImageHeader> ReadScreenImageHeader(ByteView file);
+
+// The whole colour text screen: B800h:0000h, 4000 bytes.
+ByteString MakeScreenImage(const CellGrid& cells);
+
+struct LoadedPicture {
+  CellGrid cells;     // a blank grey-on-black screen where nothing landed
+  int errorCode = 0;  // the run-time error the show would end with, or 0
+};
+
+// The show's loader, run on a blank screen of a machine of our own.
+LoadedPicture LoadPicture(ByteView file);
+
+}  // namespace velqua
