@@ -45,6 +45,7 @@ ByteString MakeScreenImage(const CellGrid& cells) {
 
 LoadedPicture LoadPicture(ByteView file) {
   VirtualMachine machine;
+  machine.streams.inputIsConsole = false;  // no key prompt after an error report
   machine.files.entries[std::string(kPictureName)].bytes = ByteString(file);
   Platform platform = machine.MakePlatform();
   Console console(platform);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/byte_string.h"
+#include "console/screen_image.h"
 #include "platform/cells.h"
 
 namespace velqua {
@@ -13,8 +14,7 @@ namespace velqua {
 inline constexpr std::size_t kScreenImageHeaderBytes = 7;
 inline constexpr std::uint8_t kScreenImageKindMarker = 0xFD;
 inline constexpr std::uint16_t kTextScreenSegment = 0xB800;
-inline constexpr std::uint32_t kTextScreenAddress = 0xB8000;  // physical
-inline constexpr std::uint32_t kTextScreenBytes = 2 * kScreenCells;
+inline constexpr std::uint32_t kTextScreenAddress = kColourMemoryAddress;  // physical
 
 struct ScreenImageHeader {
   std::uint8_t kindMarker = kScreenImageKindMarker;
