@@ -17,8 +17,8 @@ std::int64_t TickStartNanoseconds(std::int64_t tick) {
 }
 
 std::int64_t LastTickStartedBy(std::int64_t nanoseconds) {
-  // An estimate from below (a tick is a little over 1716398 ns), then on.
-  std::int64_t tick = nanoseconds > 0 ? nanoseconds / 1'716'399 : 0;
+  // An estimate from below (a tick is a little under 1716423 ns), then on.
+  std::int64_t tick = nanoseconds > 0 ? nanoseconds / 1'716'423 : 0;
   while (TickStartNanoseconds(tick + 1) <= nanoseconds) {
     tick++;
   }

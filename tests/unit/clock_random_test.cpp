@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <vector>
 
 #include "tests/unit/console_rig.h"
 
@@ -58,13 +57,16 @@ TEST(RandomGenerator, SelectorZeroRepeatsAndNegativeStartsItsOwnSequence) {
   }
 }
 
+// The period of a generator modulo 2^24 is a power of two: it is the full
+// 2^24 exactly when the start comes back after 2^24 steps and not after 2^23.
 TEST(RandomGenerator, RecurrenceHasTheFullPeriod) {
   RandomGenerator random;
-  std::vector<bool> seen(1u << 24);
-  for (std::uint32_t i = 0; i < (1u << 24); ++i) {
+  for (std::uint32_t i = 0; i < (1u << 23); ++i) {
     random.NextRandom(1.0f);
-    ASSERT_FALSE(seen[random.randomState]) << "after " << i << " steps";
-    seen[random.randomState] = true;
+  }
+  EXPECT_NE(random.randomState, 0x050000u);
+  for (std::uint32_t i = 0; i < (1u << 23); ++i) {
+    random.NextRandom(1.0f);
   }
   EXPECT_EQ(random.randomState, 0x050000u);
 }
