@@ -2,7 +2,7 @@
 # `make test` builds and passes every test (normal and sanitizer builds).
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsdl2-dev \
-            libbenchmark-dev clang tmux ncurses-bin util-linux
+            libbenchmark-dev clang tmux ncurses-bin util-linux libvterm-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: all build run test test-release test-sanitize deps clean

@@ -1,0 +1,318 @@
+#include "platform/posix/terminal_renderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/posix/pc_charset.h"
+
+namespace velqua {
+
+namespace {
+
+constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+constexpr std::string_view kCursorShow = "\x1b[?25h";
+constexpr std::string_view kCursorHide = "\x1b[?25l";
+constexpr std::string_view kResetColours = "\x1b[m";
+
+// PC palette index to ANSI colour index: the PC counts blue as bit 0, ANSI
+// counts red.
+constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Rgb {
+  int red, green, blue;
+};
+
+// The VGA text palette (brown is dark yellow with half green).
+constexpr std::array<Rgb, 16> kVgaPalette = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+std::uint8_t ForegroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
+std::uint8_t BackgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
+bool BlinkOf(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
+
+// Characters that show no ink: only their background can be seen.
+bool IsBlank(std::uint8_t character) {
+  return character == 0x00 || character == 0x20 || character == 0xFF;
+}
+
+std::string Csi(int count, char final) {
+  std::string text = "\x1b[";
+  if (count != 1) {
+    text += std::to_string(count);
+  }
+  text += final;
+  return text;
+}
+
+std::string CursorPosition(CellPosition at) {
+  if (at.column == 1) {
+    return at.row == 1 ? std::string("\x1b[H") : "\x1b[" + std::to_string(at.row) + "H";
+  }
+  return "\x1b[" + std::to_string(at.row) + ";" + std::to_string(at.column) + "H";
+}
+
+const std::string& Shorter(const std::string& a, const std::string& b) {
+  return b.size() < a.size() ? b : a;
+}
+
+}  // namespace
+
+TerminalRenderer::TerminalRenderer(RendererOptions options) : options_(options) {}
+
+void TerminalRenderer::SetWindow(int rows, int columns) {
+  windowRows_ = rows > 0 ? rows : kScreenRows;
+  windowColumns_ = columns > 0 ? columns : kScreenColumns;
+}
+
+int TerminalRenderer::VisibleRows() const { return std::min(windowRows_, kScreenRows); }
+int TerminalRenderer::VisibleColumns() const { return std::min(windowColumns_, kScreenColumns); }
+
+bool TerminalRenderer::Visible(int index) const {
+  return index / kScreenColumns < VisibleRows() && index % kScreenColumns < VisibleColumns();
+}
+
+void TerminalRenderer::Invalidate() {
+  stale_ = owned_;
+  shownCursor_.reset();
+  cursorHidden_ = false;  // giving the terminal back showed it
+}
+
+std::optional<DisplayCursor> TerminalRenderer::TargetCursor() const {
+  if (lastCursor_) {
+    return lastCursor_;
+  }
+  if (home_) {
+    return DisplayCursor{*home_, !cursorHidden_};
+  }
+  return std::nullopt;
+}
+
+std::string TerminalRenderer::Present(const CellGrid& cells,
+                                      const std::optional<DisplayCursor>& cursor) {
+  CellMask draw;
+  for (int i = 0; i < kScreenCells; ++i) {
+    const auto index = static_cast<std::size_t>(i);
+    if (cells[index] != front_[index]) {
+      owned_.set(index);
+      stale_.set(index);
+    }
+    draw[index] = stale_[index] && Visible(i);
+  }
+  front_ = cells;
+  if (cursor) {
+    lastCursor_ = cursor;
+  }
+  const auto target = TargetCursor();
+  if (draw.none() && (!target || target == shownCursor_)) {
+    return {};
+  }
+  BeginFrame();
+  for (int i = 0; i < kScreenCells; ++i) {
+    if (draw[static_cast<std::size_t>(i)]) {
+      DrawCell(i);
+    }
+  }
+  return EndFrame(target);
+}
+
+std::string TerminalRenderer::ClearWhole(std::uint8_t attribute) {
+  BeginFrame();
+  SetPen(attribute, true);
+  out_ += "\x1b[2J";
+  front_.fill(Cell{32, attribute});
+  owned_.set();
+  stale_.reset();
+  return EndFrame(TargetCursor());
+}
+
+std::string TerminalRenderer::GiveBackCursor(CellPosition position) {
+  lastCursor_ = DisplayCursor{position, true};
+  BeginFrame();
+  std::string bytes = EndFrame(lastCursor_);
+  if (bytes.find(kCursorShow) == std::string::npos) {
+    // Shown whatever the program did to it meanwhile.
+    bytes.insert(bytes.size() - kSyncEnd.size(), kCursorShow);
+  }
+  return bytes;
+}
+
+void TerminalRenderer::BeginFrame() {
+  out_.assign(kSyncBegin);
+  pen_ = Pen{};
+  at_.reset();
+}
+
+std::string TerminalRenderer::EndFrame(const std::optional<DisplayCursor>& target) {
+  if (target) {
+    DisplayCursor shown = *target;
+    shown.position.row = std::clamp(shown.position.row, 1, windowRows_);
+    shown.position.column =
+        std::clamp(shown.position.column, 1, std::min(windowColumns_, kScreenColumns));
+    MoveTo(shown.position);
+    if (shown.visible == cursorHidden_) {
+      out_ += shown.visible ? kCursorShow : kCursorHide;
+      cursorHidden_ = !shown.visible;
+    }
+    shownCursor_ = target;
+  } else {
+    shownCursor_.reset();
+  }
+  if (pen_.reset) {
+    out_ += kResetColours;
+  }
+  out_ += kSyncEnd;
+  return std::move(out_);
+}
+
+void TerminalRenderer::DrawCell(int index) {
+  const auto i = static_cast<std::size_t>(index);
+  const Cell cell = front_[i];
+  const CellPosition position{index / kScreenColumns + 1, index % kScreenColumns + 1};
+  MoveTo(position);
+  SetPen(cell.attribute, IsBlank(cell.character));
+  AppendGlyph(out_, cell.character);
+  stale_.reset(i);
+  // In the last column the terminal waits to wrap; where it stands then
+  // differs between terminals, so the next move is absolute.
+  if (position.column >= VisibleColumns()) {
+    at_.reset();
+  } else {
+    at_ = CellPosition{position.row, position.column + 1};
+  }
+}
+
+void TerminalRenderer::MoveTo(CellPosition to) {
+  if (at_ == to) {
+    return;
+  }
+  std::string absolute = CursorPosition(to);
+  if (at_) {
+    // Relative moves never scroll: CUD and CUU stop at the margins, and BS
+    // and CR stay on the row.
+    const std::string relative =
+        VerticalMove(at_->row, to.row) + HorizontalMove(to.row, at_->column, to.column);
+    absolute = Shorter(absolute, relative);
+  }
+  out_ += absolute;
+  at_ = to;
+}
+
+std::string TerminalRenderer::VerticalMove(int fromRow, int toRow) const {
+  if (toRow == fromRow) {
+    return {};
+  }
+  return toRow > fromRow ? Csi(toRow - fromRow, 'B') : Csi(fromRow - toRow, 'A');
+}
+
+std::string TerminalRenderer::HorizontalMove(int row, int fromColumn, int toColumn) const {
+  if (toColumn == fromColumn) {
+    return {};
+  }
+  if (toColumn > fromColumn) {
+    const std::string forward = Csi(toColumn - fromColumn, 'C');
+    const auto rewrite = Rewrite(row, fromColumn, toColumn);
+    return rewrite ? Shorter(forward, *rewrite) : forward;
+  }
+  std::string back = Csi(fromColumn - toColumn, 'D');
+  if (fromColumn - toColumn <= 2) {
+    back = Shorter(back, std::string(static_cast<std::size_t>(fromColumn - toColumn), '\b'));
+  }
+  std::string home = "\r";
+  if (toColumn > 1) {
+    home += HorizontalMove(row, 1, toColumn);
+  }
+  return Shorter(back, home);
+}
+
+// Writing the cells between again moves the cursor too, where the terminal
+// already shows them and the pen draws them as they are.
+std::optional<std::string> TerminalRenderer::Rewrite(int row, int fromColumn,
+                                                     int toColumn) const {
+  std::string text;
+  for (int column = fromColumn; column < toColumn; ++column) {
+    const auto i = static_cast<std::size_t>(CellIndex(row, column));
+    const Cell cell = front_[i];
+    if (!owned_[i] || stale_[i] || !PenShows(cell.attribute, IsBlank(cell.character))) {
+      return std::nullopt;
+    }
+    AppendGlyph(text, cell.character);
+    if (text.size() > 8) {
+      return std::nullopt;
+    }
+  }
+  return text;
+}
+
+bool TerminalRenderer::PenShows(std::uint8_t attribute, bool blank) const {
+  if (pen_.background != BackgroundOf(attribute)) {
+    return false;
+  }
+  return blank || (pen_.foreground == ForegroundOf(attribute) && pen_.blink == BlinkOf(attribute));
+}
+
+void TerminalRenderer::SetPen(std::uint8_t attribute, bool blank) {
+  std::string sgr;
+  if (!pen_.reset) {
+    sgr = "0";
+    pen_.reset = true;
+  }
+  const auto add = [&sgr](std::string_view parameter) {
+    if (!sgr.empty()) {
+      sgr += ';';
+    }
+    sgr += parameter;
+  };
+  if (pen_.background != BackgroundOf(attribute)) {
+    std::string colour;
+    AppendColour(colour, false, BackgroundOf(attribute));
+    add(colour);
+    pen_.background = BackgroundOf(attribute);
+  }
+  // A blank shows no foreground and no blinking: leave them as they are.
+  if (!blank && pen_.foreground != ForegroundOf(attribute)) {
+    std::string colour;
+    AppendColour(colour, true, ForegroundOf(attribute));
+    add(colour);
+    pen_.foreground = ForegroundOf(attribute);
+  }
+  if (!blank && pen_.blink != BlinkOf(attribute)) {
+    add(BlinkOf(attribute) ? "5" : "25");
+    pen_.blink = BlinkOf(attribute);
+  }
+  if (!sgr.empty()) {
+    out_ += "\x1b[" + sgr + "m";
+  }
+}
+
+void TerminalRenderer::AppendColour(std::string& sgr, bool foreground, std::uint8_t colour) const {
+  if (options_.colours == ColourMode::TrueColour) {
+    const Rgb& rgb = kVgaPalette[colour];
+    sgr += foreground ? "38;2;" : "48;2;";
+    sgr += std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" +
+           std::to_string(rgb.blue);
+    return;
+  }
+  const int ansi = kAnsiOfPc[colour & 7u];
+  if (!foreground) {
+    sgr += std::to_string(40 + ansi);
+  } else if (options_.colours == ColourMode::BoldBright) {
+    sgr += (colour >= 8 ? "1;" : "22;") + std::to_string(30 + ansi);
+  } else {
+    sgr += std::to_string((colour >= 8 ? 90 : 30) + ansi);
+  }
+}
+
+void TerminalRenderer::AppendGlyph(std::string& out, std::uint8_t character) const {
+  if (options_.utf8) {
+    AppendUtf8(out, PcCharacterToUnicode(character));
+  } else {
+    out += PcCharacterToAscii(character);
+  }
+}
+
+}  // namespace velqua

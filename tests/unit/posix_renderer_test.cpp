@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "platform/posix/pc_charset.h"
+#include "platform/posix/terminal_renderer.h"
+
+#ifdef VELQUA_HAVE_VTERM
+#include "posix_vterm_screen.h"
+#endif
+
+namespace velqua {
+namespace {
+
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsBlank(std::uint8_t character) {
+  return character == 0 || character == 32 || character == 255;
+}
+
+CellGrid EveryCharacterAndAttribute() {
+  CellGrid grid;
+  for (int i = 0; i < kScreenCells; ++i) {
+    grid[static_cast<std::size_t>(i)] =
+        Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>((i * 7 + i / 256) % 256)};
+  }
+  return grid;
+}
+
+TEST(PosixRenderer, GlyphsOfThePcCharacterSet) {
+  EXPECT_EQ(PcCharacterToUnicode(0x00), U' ');
+  EXPECT_EQ(PcCharacterToUnicode(0x01), U'\u263A');
+  EXPECT_EQ(PcCharacterToUnicode(0x1B), U'\u2190');
+  EXPECT_EQ(PcCharacterToUnicode(0x7F), U'\u2302');
+  EXPECT_EQ(PcCharacterToUnicode(0xB0), U'\u2591');
+  EXPECT_EQ(PcCharacterToUnicode(0xDB), U'\u2588');
+  EXPECT_EQ(PcCharacterToUnicode(0xE1), U'\u00DF');
+  EXPECT_EQ(PcCharacterToUnicode(0xFF), U' ');
+  for (int code = 0; code < 256; ++code) {
+    const char ascii = PcCharacterToAscii(static_cast<std::uint8_t>(code));
+    EXPECT_TRUE(ascii >= 0x20 && ascii <= 0x7E) << "code " << code;
+    if (code >= 0x20 && code < 0x7F) {
+      EXPECT_EQ(ascii, code);
+    }
+  }
+}
+
+TEST(PosixRenderer, SingleCellChangeIsOneShortFrame) {
+  TerminalRenderer renderer({});
+  CellGrid grid;
+  grid[CellIndex(10, 10)] = Cell{'X', 0x1E};
+  EXPECT_EQ(renderer.Present(grid, std::nullopt),
+            "\x1b[?2026h\x1b[10;10H\x1b[0;44;93mX\x1b[m\x1b[?2026l");
+  EXPECT_EQ(renderer.Present(grid, std::nullopt), "");
+}
+
+TEST(PosixRenderer, NoContentByteReachesTheTerminalRaw) {
+  for (const bool utf8 : {true, false}) {
+    TerminalRenderer renderer({ColourMode::Ansi16, utf8});
+    const std::string bytes = renderer.Present(EveryCharacterAndAttribute(), std::nullopt);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<std::uint8_t>(bytes[i]);
+      if (byte == 0x1B) {
+        ASSERT_LT(i + 1, bytes.size());
+        EXPECT_EQ(bytes[i + 1], '[') << "ESC not starting a control sequence at " << i;
+      } else {
+        EXPECT_TRUE(byte >= 0x20 || byte == '\r' || byte == '\b') << "raw byte " << int{byte};
+      }
+      if (!utf8) {
+        EXPECT_LT(byte, 0x80) << "at " << i;
+      }
+    }
+  }
+}
+
+#ifdef VELQUA_HAVE_VTERM
+
+using testing::VtermScreen;
+
+int ExpectedForeground(std::uint8_t attribute) {
+  const int colour = attribute & 15;
+  return colour < 8 ? kAnsiOfPc[colour] : 8 + kAnsiOfPc[colour - 8];
+}
+
+int ExpectedBackground(std::uint8_t attribute) { return kAnsiOfPc[(attribute >> 4) & 7]; }
+
+// Every cell the program changed shows it; the others are untouched.
+void ExpectShows(const VtermScreen& screen, const CellGrid& grid, const std::string& where,
+                 int rows = kScreenRows, int columns = kScreenColumns) {
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      const Cell cell = grid[static_cast<std::size_t>(CellIndex(row, column))];
+      const testing::SeenCell seen = screen.At(row, column);
+      const std::string at = where + " at " + std::to_string(row) + "," + std::to_string(column);
+      if (cell == Cell{}) {
+        continue;
+      }
+      ASSERT_EQ(seen.character, IsBlank(cell.character) ? U' '
+                                                        : PcCharacterToUnicode(cell.character))
+          << at;
+      ASSERT_EQ(seen.background, ExpectedBackground(cell.attribute)) << at;
+      if (!IsBlank(cell.character)) {
+        ASSERT_EQ(seen.foreground, ExpectedForeground(cell.attribute)) << at;
+        ASSERT_EQ(seen.blink, (cell.attribute & 0x80) != 0) << at;
+      }
+    }
+  }
+}
+
+TEST(PosixRenderer, DrawsEveryCharacterAndColour) {
+  VtermScreen screen(25, 80);
+  TerminalRenderer renderer({});
+  const CellGrid grid = EveryCharacterAndAttribute();
+  screen.Feed(renderer.Present(grid, std::nullopt));
+  ExpectShows(screen, grid, "full frame");
+}
+
+TEST(PosixRenderer, TrueColourGivesTheVgaPalette) {
+  VtermScreen screen(25, 80);
+  TerminalRenderer renderer({ColourMode::TrueColour, true});
+  CellGrid grid;
+  grid[0] = Cell{'a', 0x06};   // brown on black
+  grid[1] = Cell{'b', 0x7E};   // yellow on light grey
+  grid[2] = Cell{'c', 0x19};   // light blue on blue
+  screen.Feed(renderer.Present(grid, std::nullopt));
+  EXPECT_EQ(screen.At(1, 1).foregroundRgb, 0xAA5500u);
+  EXPECT_EQ(screen.At(1, 1).backgroundRgb, 0x000000u);
+  EXPECT_EQ(screen.At(1, 2).foregroundRgb, 0xFFFF55u);
+  EXPECT_EQ(screen.At(1, 2).backgroundRgb, 0xAAAAAAu);
+  EXPECT_EQ(screen.At(1, 3).foregroundRgb, 0x5555FFu);
+  EXPECT_EQ(screen.At(1, 3).backgroundRgb, 0x0000AAu);
+}
+
+TEST(PosixRenderer, BoldGivesBrightColoursOnTheLinuxConsole) {
+  VtermScreen screen(25, 80);
+  TerminalRenderer renderer({ColourMode::BoldBright, true});
+  CellGrid grid;
+  grid[0] = Cell{'a', 0x0F};
+  grid[1] = Cell{'b', 0x07};
+  grid[2] = Cell{'c', 0x0C};
+  screen.Feed(renderer.Present(grid, std::nullopt));
+  EXPECT_TRUE(screen.At(1, 1).bold);
+  EXPECT_EQ(screen.At(1, 1).foreground, 7);
+  EXPECT_FALSE(screen.At(1, 2).bold);
+  EXPECT_EQ(screen.At(1, 2).foreground, 7);
+  EXPECT_TRUE(screen.At(1, 3).bold);
+  EXPECT_EQ(screen.At(1, 3).foreground, 1);
+}
+
+TEST(PosixRenderer, UnchangedCellsKeepWhatTheTerminalShowed) {
+  VtermScreen screen(25, 80);
+  screen.Feed("\x1b[3;1Hshell$ ls");
+  TerminalRenderer renderer({});
+  CellGrid grid;
+  grid[CellIndex(3, 5)] = Cell{'X', 0x4F};
+  screen.Feed(renderer.Present(grid, std::nullopt));
+  EXPECT_EQ(screen.At(3, 1).character, U's');
+  EXPECT_EQ(screen.At(3, 4).character, U'l');
+  EXPECT_EQ(screen.At(3, 5).character, U'X');
+  EXPECT_EQ(screen.At(3, 6).character, U'$');
+  EXPECT_EQ(screen.At(3, 8).character, U'l');
+}
+
+TEST(PosixRenderer, RandomChangesAlwaysEndAsTheCells) {
+  VtermScreen screen(25, 80);
+  TerminalRenderer renderer({});
+  std::mt19937 random(20240611);
+  CellGrid grid;
+  for (int frame = 0; frame < 300; ++frame) {
+    const int changes = 1 + static_cast<int>(random() % 40);
+    const int base = static_cast<int>(random() % kScreenCells);
+    for (int k = 0; k < changes; ++k) {
+      // Mostly near each other, as text and animation change cells.
+      const int index = (base + static_cast<int>(random() % 200)) % kScreenCells;
+      const auto attribute = static_cast<std::uint8_t>(random() % 3 == 0 ? random() : 0x07);
+      grid[static_cast<std::size_t>(index)] =
+          Cell{static_cast<std::uint8_t>(random() % 4 == 0 ? 32 : random()), attribute};
+    }
+    const DisplayCursor cursor{{1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80)},
+                               random() % 2 == 0};
+    screen.Feed(renderer.Present(grid, cursor));
+    if (frame % 5 == 0) {
+      screen.Feed("\x1b[12;40H");  // standard output moved the cursor in between
+    }
+    ExpectShows(screen, grid, "frame " + std::to_string(frame));
+    if (frame % 5 != 0) {
+      ASSERT_EQ(screen.CursorRow(), cursor.position.row) << "frame " << frame;
+      ASSERT_EQ(screen.CursorColumn(), cursor.position.column) << "frame " << frame;
+      ASSERT_EQ(screen.CursorVisible(), cursor.visible) << "frame " << frame;
+    }
+  }
+}
+
+TEST(PosixRenderer, SmallerWindowIsClippedThenRedrawnWhenItGrows) {
+  VtermScreen screen(20, 60);
+  TerminalRenderer renderer({});
+  renderer.SetWindow(20, 60);
+  CellGrid grid;
+  for (int i = 0; i < kScreenCells; ++i) {
+    grid[static_cast<std::size_t>(i)] = Cell{static_cast<std::uint8_t>('A' + i / 80), 0x1F};
+  }
+  screen.Feed(renderer.Present(grid, DisplayCursor{{25, 80}, false}));
+  ExpectShows(screen, grid, "clipped", 20, 60);
+  EXPECT_EQ(screen.CursorRow(), 20);
+  EXPECT_EQ(screen.CursorColumn(), 60);
+
+  screen.Resize(25, 80);
+  renderer.SetWindow(25, 80);
+  renderer.Invalidate();
+  screen.Feed(renderer.Redraw());
+  ExpectShows(screen, grid, "grown");
+  EXPECT_EQ(screen.CursorRow(), 25);
+  EXPECT_EQ(screen.CursorColumn(), 80);
+  EXPECT_FALSE(screen.CursorVisible());
+}
+
+TEST(PosixRenderer, RedrawAfterTheTerminalLostThePicture) {
+  VtermScreen screen(25, 80);
+  TerminalRenderer renderer({});
+  const CellGrid grid = EveryCharacterAndAttribute();
+  screen.Feed(renderer.Present(grid, DisplayCursor{{2, 2}, false}));
+  screen.Feed("\x1b[?25h\x1b[2J");  // a job stop gave the terminal back; the shell cleared it
+  renderer.Invalidate();
+  screen.Feed(renderer.Redraw());
+  ExpectShows(screen, grid, "redrawn");
+  EXPECT_FALSE(screen.CursorVisible());
+}
+
+TEST(PosixRenderer, ClearWholeBlanksBeyondTheScreen) {
+  VtermScreen screen(30, 100);
+  for (int row = 1; row <= 30; ++row) {
+    screen.Feed("\x1b[" + std::to_string(row) + "H" + std::string(100, 'x'));
+  }
+  TerminalRenderer renderer({});
+  renderer.SetWindow(30, 100);
+  screen.Feed(renderer.ClearWhole(0x17));
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = 1; column <= 100; ++column) {
+      const auto seen = screen.At(row, column);
+      ASSERT_TRUE(seen.character == 0 || seen.character == U' ') << row << "," << column;
+      ASSERT_EQ(seen.background, 4) << row << "," << column;
+    }
+  }
+  CellGrid blank;
+  blank.fill(Cell{32, 0x17});
+  EXPECT_EQ(renderer.Present(blank, std::nullopt), "");
+}
+
+TEST(PosixRenderer, CursorHiddenThenGivenBack) {
+  VtermScreen screen(25, 80);
+  TerminalRenderer renderer({});
+  CellGrid grid;
+  grid[0] = Cell{'a', 0x07};
+  screen.Feed(renderer.Present(grid, DisplayCursor{{5, 6}, false}));
+  EXPECT_FALSE(screen.CursorVisible());
+  EXPECT_EQ(screen.CursorRow(), 5);
+  EXPECT_EQ(screen.CursorColumn(), 6);
+  screen.Feed(renderer.GiveBackCursor({7, 8}));
+  EXPECT_TRUE(screen.CursorVisible());
+  EXPECT_EQ(screen.CursorRow(), 7);
+  EXPECT_EQ(screen.CursorColumn(), 8);
+}
+
+TEST(PosixRenderer, WithoutACursorTheTerminalsOwnGoesBackHome) {
+  VtermScreen screen(25, 80);
+  TerminalRenderer renderer({});
+  renderer.SetHome(CellPosition{3, 4});
+  CellGrid grid;
+  grid[CellIndex(20, 20)] = Cell{'z', 0x02};
+  screen.Feed(renderer.Present(grid, std::nullopt));
+  EXPECT_EQ(screen.At(20, 20).character, U'z');
+  EXPECT_EQ(screen.CursorRow(), 3);
+  EXPECT_EQ(screen.CursorColumn(), 4);
+  EXPECT_TRUE(screen.CursorVisible());
+}
+
+#endif  // VELQUA_HAVE_VTERM
+
+}  // namespace
+}  // namespace velqua
