@@ -20,7 +20,8 @@ std::uint16_t Hash16(std::string_view text) {
 
 CallSite CallSiteOf(const std::source_location& where) {
   // Segments above 1000h look like the code segments of a loaded program.
-  const auto segment = static_cast<std::uint16_t>(0x1000u + (Hash16(where.function_name()) & 0x0FFFu));
+  const auto segment =
+      static_cast<std::uint16_t>(0x1000u + (Hash16(where.function_name()) & 0x0FFFu));
   // Sixteen columns a line keep two calls on one line apart.
   const auto offset = static_cast<std::uint16_t>((where.line() << 4) | (where.column() & 0xFu));
   return {segment, offset};

@@ -28,7 +28,9 @@ Real RoundHalfEven(Real x) {
 
 Conversions::Conversions(Lifetime& lifetime) : lifetime_(lifetime) {}
 
-Real Conversions::FloorReal(Real x) { return std::floor(x); }
+Real Conversions::FloorReal(Real x) {
+  return std::floor(x);
+}
 
 std::int16_t Conversions::RoundToInt16(Real x, std::source_location where) {
   // Checked before rounding so that infinities and huge values never reach

@@ -50,7 +50,9 @@ constexpr std::uint8_t kSwallowedCharacter = 253;
 
 }  // namespace
 
-bool IsReportedScanCode(std::uint8_t scan) { return kReported[scan]; }
+bool IsReportedScanCode(std::uint8_t scan) {
+  return kReported[scan];
+}
 
 KeyPoll::KeyPoll(Platform& platform, Lifetime& lifetime)
     : platform_(platform), lifetime_(lifetime) {}

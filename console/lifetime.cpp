@@ -28,7 +28,9 @@ std::string Hex4(std::uint16_t value) {
 
 // The exit status is 8 bits wide; a code outside 1-255 must still not read
 // as success.
-int ExitCodeOf(int errorCode) { return errorCode >= 1 && errorCode <= 255 ? errorCode : 255; }
+int ExitCodeOf(int errorCode) {
+  return errorCode >= 1 && errorCode <= 255 ? errorCode : 255;
+}
 
 }  // namespace
 
@@ -82,7 +84,9 @@ void Lifetime::AnnounceSoftwareReals() {
   }
 }
 
-void Lifetime::EndProgram() { Terminate(0); }
+void Lifetime::EndProgram() {
+  Terminate(0);
+}
 
 void Lifetime::RunError(int code, CallSite site) {
   pendingError = code;
@@ -120,8 +124,8 @@ void Lifetime::WriteReport(int code, CallSite site) {
 // answer: the pause lets the last of them arrive, then they are dropped.
 void Lifetime::ShowKeyPrompt() {
   platform_.streams.WriteOutput("\r\n" + std::string(MessageText(kMessageHitAnyKey)));
-  const std::int64_t until = platform_.clock.MonotonicNanoseconds() +
-                             std::int64_t{promptPauseMilliseconds_} * 1'000'000;
+  const std::int64_t until =
+      platform_.clock.MonotonicNanoseconds() + std::int64_t{promptPauseMilliseconds_} * 1'000'000;
   platform_.clock.SleepUntil(until);
   while (platform_.keyboard.TakeKey()) {
   }

@@ -9,7 +9,9 @@ namespace {
 constexpr int kIllegalFunctionCall = 5;
 
 // An omitted argument passes every check: it keeps the current value.
-bool Within(Arg16 value, int low, int high) { return !value || (*value >= low && *value <= high); }
+bool Within(Arg16 value, int low, int high) {
+  return !value || (*value >= low && *value <= high);
+}
 
 bool OnScreen(int row, int column) {
   return row >= 1 && row <= kScreenRows && column >= 1 && column <= kScreenColumns;
@@ -28,13 +30,12 @@ TextScreen::TextScreen(Display& display, Lifetime& lifetime)
     : display_(display), lifetime_(lifetime) {}
 
 void TextScreen::SetColor(Arg16 foreground, Arg16 background, std::source_location where) {
-  BeginOperation(false);
   if (!Within(foreground, 0, 31) || !Within(background, 0, 15)) {
-    Present();
-    lifetime_.RunError(kIllegalFunctionCall, where);
+    Refuse(where);
   }
-  foreground_ = foreground.value_or(static_cast<std::int16_t>(foreground_));
-  background_ = background.value_or(static_cast<std::int16_t>(background_));
+  BeginOperation(false);
+  foreground_ = foreground.value_or(foreground_);
+  background_ = background.value_or(background_);
   attribute_ = AttributeOf(foreground_, background_);
   Present();
 }
@@ -42,23 +43,20 @@ void TextScreen::SetColor(Arg16 foreground, Arg16 background, std::source_locati
 void TextScreen::SetCursor(Arg16 row, Arg16 column, Arg16 visible, std::source_location where) {
   if (!Within(row, 1, kScreenRows) || !Within(column, 1, kScreenColumns) ||
       !Within(visible, 0, 1)) {
-    BeginOperation(false);
-    Present();
-    lifetime_.RunError(kIllegalFunctionCall, where);
+    Refuse(where);
   }
   BeginOperation(true);
-  cursor_.row = row.value_or(static_cast<std::int16_t>(cursor_.row));
-  cursor_.column = column.value_or(static_cast<std::int16_t>(cursor_.column));
-  if (visible) {
-    visible_ = *visible == 1;
-  }
+  cursor_.row = row.value_or(cursor_.row);
+  cursor_.column = column.value_or(cursor_.column);
+  visible_ = visible.value_or(visible_) == 1;
   Present();
 }
 
 void TextScreen::PrintText(ByteView text) {
   BeginOperation(true);
   // A text that does not fit in the rest of the line starts on the next.
-  if (cursor_.column != 1 && text.size() > static_cast<std::size_t>(81 - cursor_.column)) {
+  if (cursor_.column != 1 &&
+      text.size() > static_cast<std::size_t>(kPastLastColumn - cursor_.column)) {
     EndLine();
   }
   for (const char byte : text) {
@@ -74,9 +72,7 @@ void TextScreen::PrintText(ByteView text) {
 std::int16_t TextScreen::CharAt(std::int16_t row, std::int16_t column, std::int16_t which,
                                 std::source_location where) {
   if (!OnScreen(row, column)) {
-    BeginOperation(false);
-    Present();
-    lifetime_.RunError(kIllegalFunctionCall, where);
+    Refuse(where);
   }
   BeginOperation(true);
   Present();
@@ -121,8 +117,7 @@ void TextScreen::CloseTextScreen() {
   if (!operationRan_) {
     return;
   }
-  display_.GiveBackCursor(
-      CellPosition{cursor_.row, std::min(cursor_.column, kScreenColumns)});
+  display_.GiveBackCursor(CellPosition{cursor_.row, std::min(cursor_.column, kScreenColumns)});
 }
 
 void TextScreen::StoreByte(int offset, std::uint8_t value) {
@@ -137,7 +132,17 @@ void TextScreen::StoreByte(int offset, std::uint8_t value) {
   }
 }
 
-void TextScreen::Show() { Present(); }
+void TextScreen::Show() {
+  Present();
+}
+
+// A refused call still counts as the first operation: a pending scroll is
+// carried out and shown before the report.
+void TextScreen::Refuse(const std::source_location& where) {
+  BeginOperation(false);
+  Present();
+  lifetime_.RunError(kIllegalFunctionCall, where);
+}
 
 void TextScreen::BeginOperation(bool showsCursor) {
   operationRan_ = true;
@@ -159,9 +164,7 @@ void TextScreen::EndLine() {
 }
 
 void TextScreen::ScrollTextArea() {
-  const auto rowStart = [this](int row) {
-    return cells_.begin() + CellIndex(row, 1);
-  };
+  const auto rowStart = [this](int row) { return cells_.begin() + CellIndex(row, 1); };
   std::copy(rowStart(2), rowStart(kTextAreaRows + 1), rowStart(1));
   std::fill(rowStart(kTextAreaRows), rowStart(kTextAreaRows + 1), Cell{32, attribute_});
   cellsChanged_ = true;

@@ -65,6 +65,7 @@ class TextScreen {
   // Opens each of the five operations; showsCursor: it puts the cursor's
   // state on the display.
   void BeginOperation(bool showsCursor);
+  [[noreturn]] void Refuse(const std::source_location& where);
   void EndLine();
   void ScrollTextArea();
   void WriteCell(CellPosition at, Cell cell);

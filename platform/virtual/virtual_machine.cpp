@@ -109,7 +109,9 @@ void VirtualClock::SetTimeOfDay(TimeOfDay time) {
   startHundredths = ((wanted - elapsed) % kDayHundredths + kDayHundredths) % kDayHundredths;
 }
 
-std::int64_t VirtualClock::MonotonicNanoseconds() { return machine_.now; }
+std::int64_t VirtualClock::MonotonicNanoseconds() {
+  return machine_.now;
+}
 
 void VirtualClock::SleepUntil(std::int64_t deadlineNanoseconds) {
   machine_.AdvanceTo(deadlineNanoseconds);

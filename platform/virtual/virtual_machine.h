@@ -37,13 +37,13 @@ class VirtualDisplay final : public Display {
   void GiveBackCursor(CellPosition position) override;
 
   std::optional<CellPosition> startCursor = CellPosition{1, 1};
-  bool startCursorVisible = true;  // the cursor as the platform left it
-  CellGrid shown{};                        // what the display shows now
-  std::optional<DisplayCursor> cursor;     // nothing: as the platform left it
-  std::vector<Frame> frames;               // every change the display showed
+  bool startCursorVisible = true;       // the cursor as the platform left it
+  CellGrid shown{};                     // what the display shows now
+  std::optional<DisplayCursor> cursor;  // nothing: as the platform left it
+  std::vector<Frame> frames;            // every change the display showed
   int presents = 0;
   int wholeClears = 0;
-  std::optional<CellPosition> givenBack;   // where the cursor was given back
+  std::optional<CellPosition> givenBack;  // where the cursor was given back
 
  private:
   VirtualMachine& machine_;
@@ -108,8 +108,8 @@ class VirtualFiles final : public FileSystem {
  public:
   struct Entry {
     std::string bytes;
-    int openError = 0;                    // refuse the open with this code
-    std::optional<std::size_t> failAt;    // refuse reads from this offset on
+    int openError = 0;                  // refuse the open with this code
+    std::optional<std::size_t> failAt;  // refuse reads from this offset on
     int readError = 54;
   };
   OpenResult OpenForReading(std::string_view name) override;
@@ -143,8 +143,8 @@ class VirtualToneOutput final : public ToneOutput {
 
   TickClient* client = nullptr;
   bool open = false;
-  std::int64_t ticksRun = 0;      // the last tick that ran
-  std::vector<Change> changes;    // what sounded from which tick on
+  std::int64_t ticksRun = 0;    // the last tick that ran
+  std::vector<Change> changes;  // what sounded from which tick on
   std::optional<std::int64_t> closedAtTick;
   int wakes = 0;
 

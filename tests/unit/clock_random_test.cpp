@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-
 #include "tests/unit/console_rig.h"
 
 namespace velqua {
 namespace {
 
-constexpr float Over24(std::uint32_t state) { return static_cast<float>(state) / 16777216.0f; }
+constexpr float Over24(std::uint32_t state) {
+  return static_cast<float>(state) / 16777216.0f;
+}
 
 TEST(RandomGenerator, UnseededSequenceStartsWithTheKnownValues) {
   RandomGenerator random;
@@ -23,8 +24,7 @@ TEST(RandomGenerator, SeedSetsBitsEightToTwentyThree) {
     std::uint32_t next;
   };
   const Case cases[] = {
-      {0.0, 0x000000, 12820163},
-      {43200.5, 0x58F500, 13418435},  // pattern 40E5181000000000h
+      {0.0, 0x000000, 12820163}, {43200.5, 0x58F500, 13418435},  // pattern 40E5181000000000h
   };
   for (const Case& c : cases) {
     RandomGenerator random;
@@ -91,7 +91,8 @@ TEST(SecondsSinceMidnight, TimeOfDayInSingle) {
   for (const Case& c : cases) {
     VirtualMachine machine;
     machine.clock.SetTimeOfDay(c.time);
-    EXPECT_EQ(SecondsSinceMidnight(machine.clock), c.seconds) << c.time.hours << ":" << c.time.minutes;
+    EXPECT_EQ(SecondsSinceMidnight(machine.clock), c.seconds)
+        << c.time.hours << ":" << c.time.minutes;
   }
 }
 

@@ -17,9 +17,9 @@ TEST(Conversions, RoundToInt16RoundsTiesToEven) {
     std::int16_t rounded;
   };
   const Case cases[] = {
-      {2.5L, 2},          {3.5L, 4},          {-2.5L, -2},      {-3.5L, -4},
-      {0.49999L, 0},      {-0.5L, 0},         {1.5000001L, 2},  {32767.4L, 32767},
-      {-32768.4L, -32768}, {-32768.5L, -32768}, {80.0L, 80},    {-0.0L, 0},
+      {2.5L, 2},           {3.5L, 4},           {-2.5L, -2},     {-3.5L, -4},
+      {0.49999L, 0},       {-0.5L, 0},          {1.5000001L, 2}, {32767.4L, 32767},
+      {-32768.4L, -32768}, {-32768.5L, -32768}, {80.0L, 80},     {-0.0L, 0},
   };
   ConsoleRig rig;
   for (const Case& c : cases) {
@@ -69,10 +69,10 @@ TEST(Conversions, CompareStringsComparesUnsignedBytes) {
     Ordering order;
   };
   const Case cases[] = {
-      {"", "", Ordering::Equal},         {"a", "", Ordering::Greater},
-      {"", "a", Ordering::Less},         {"ab", "abc", Ordering::Less},
-      {"b", "abc", Ordering::Greater},   {"\x80", "\x7F", Ordering::Greater},
-      {"\0"s, "", Ordering::Greater},    {"\0\x3B"s, "\0\x3B"s, Ordering::Equal},
+      {"", "", Ordering::Equal},           {"a", "", Ordering::Greater},
+      {"", "a", Ordering::Less},           {"ab", "abc", Ordering::Less},
+      {"b", "abc", Ordering::Greater},     {"\x80", "\x7F", Ordering::Greater},
+      {"\0"s, "", Ordering::Greater},      {"\0\x3B"s, "\0\x3B"s, Ordering::Equal},
       {"\xFF", "\x01", Ordering::Greater},
   };
   for (const Case& c : cases) {

@@ -56,13 +56,13 @@ TEST(KeyPoll, KeyArrivingLaterIsSeenOnceItArrives) {
 
 // The table of reported extended keys, as the keys are listed for the PC.
 TEST(KeyPoll, ReportedScanCodesAreExactlyTheListedKeys) {
-  std::set<int> listed = {3, 15, 71, 72, 73, 75, 77, 79, 80, 81, 82, 83, 114, 115, 116, 117,
-                          118, 119, 132};
+  std::set<int> listed = {3,  15, 71,  72,  73,  75,  77,  79,  80, 81,
+                          82, 83, 114, 115, 116, 117, 118, 119, 132};
   const int altLetters[] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                             49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
   listed.insert(std::begin(altLetters), std::end(altLetters));
-  for (const auto& [first, last] : {std::pair{59, 68}, {84, 93}, {94, 103}, {104, 113},
-                                   {133, 140}, {120, 131}}) {
+  for (const auto& [first, last] :
+       {std::pair{59, 68}, {84, 93}, {94, 103}, {104, 113}, {133, 140}, {120, 131}}) {
     for (int code = first; code <= last; ++code) {
       listed.insert(code);
     }

@@ -45,8 +45,7 @@ TEST(Lifetime, StartAndEndRunTheirStepsInOrder) {
   rig.machine.streams.inputIsConsole = false;
   EXPECT_EQ(rig.Run([&] { steps.push_back("main"); }), 0);
   EXPECT_EQ(steps, (std::vector<std::string>{"screen start-", "music start, input redirected",
-                                             "event start+", "main", "music end+",
-                                             "screen end+"}));
+                                             "event start+", "main", "music end+", "screen end+"}));
   EXPECT_FALSE(rig.machine.streams.breakSuspended);
 }
 
@@ -92,10 +91,10 @@ TEST(Lifetime, ExitCodeOfAnErrorIsNeverZero) {
 TEST(Lifetime, KeyPromptDiscardsKeysTypedBeforeItAndWaitsForOne) {
   ConsoleRig rig;
   VirtualKeyboard& keyboard = rig.machine.keyboard;
-  keyboard.Type(PcKey{'a', 30});                       // typed before the error
-  keyboard.Script(10'000'000, PcKey{'b', 48});         // during the pause
-  keyboard.Script(3 * kSecond, PcKey{3, 46});          // the answer: Ctrl+C
-  keyboard.Script(4 * kSecond, PcKey{'z', 44});        // after the end
+  keyboard.Type(PcKey{'a', 30});                 // typed before the error
+  keyboard.Script(10'000'000, PcKey{'b', 48});   // during the pause
+  keyboard.Script(3 * kSecond, PcKey{3, 46});    // the answer: Ctrl+C
+  keyboard.Script(4 * kSecond, PcKey{'z', 44});  // after the end
   std::string outputAtMusicEnd;
   rig.console.lifetime.hooks.musicEnd = [&] { outputAtMusicEnd = rig.machine.streams.output; };
   const int code = rig.Run([&] { rig.console.lifetime.RunError(53, CallSite{0x1234, 0x0042}); });
@@ -146,8 +145,11 @@ TEST(Lifetime, No87ValueIsShownBeforeAnythingElse) {
     std::optional<std::string> value;
     std::string shown;
   };
-  const Case cases[] = {{"  soft reals", "soft reals\r\n"}, {"x ", "x \r\n"}, {"   ", ""},
-                        {"", ""}, {std::nullopt, ""}};
+  const Case cases[] = {{"  soft reals", "soft reals\r\n"},
+                        {"x ", "x \r\n"},
+                        {"   ", ""},
+                        {"", ""},
+                        {std::nullopt, ""}};
   for (const Case& c : cases) {
     ConsoleRig rig;
     if (c.value) {

@@ -43,8 +43,8 @@ struct ColorCase {
 
 TEST_F(TextScreenTest, SetColorFormsTheAttribute) {
   const ColorCase cases[] = {
-      {15, 0, 0x0F}, {7, 0, 0x07},  {14, 9, 0x1E},  {31, 15, 0xFF},
-      {16, 0, 0x80}, {0, 8, 0x00},  {23, 7, 0xF7},  {0, 0, 0x00},
+      {15, 0, 0x0F}, {7, 0, 0x07}, {14, 9, 0x1E}, {31, 15, 0xFF},
+      {16, 0, 0x80}, {0, 8, 0x00}, {23, 7, 0xF7}, {0, 0, 0x00},
   };
   for (const ColorCase& c : cases) {
     screen.SetColor(c.foreground, c.background);
@@ -102,8 +102,8 @@ TEST_F(TextScreenTest, SetCursorOutOfRangeRaisesFive) {
   struct Case {
     Arg16 row, column, visible;
   };
-  const Case cases[] = {{0, 5, 0},  {26, 1, 0}, {5, 0, 0},  {5, 81, 0},
-                        {5, 5, 2},  {-1, 5, 0}, {5, 5, -1}, {std::nullopt, 81, std::nullopt}};
+  const Case cases[] = {{0, 5, 0}, {26, 1, 0}, {5, 0, 0},  {5, 81, 0},
+                        {5, 5, 2}, {-1, 5, 0}, {5, 5, -1}, {std::nullopt, 81, std::nullopt}};
   for (const Case& c : cases) {
     ConsoleRig fresh;
     EXPECT_EQ(fresh.RunQuietly([&] {
@@ -133,20 +133,40 @@ TEST_F(TextScreenTest, PrintTextPlacesTextAndWrapsAsTheLineRuleSays) {
   const PrintCase cases[] = {
       {"fits on the bottom row", {24, 5}, {"/"}, {{{24, 5}, '/'}}, {24, 6}, 0},
       {"deferred wrap", {10, 80}, {"/"}, {{{10, 80}, '/'}}, {10, 81}, 0},
-      {"next text after column 81", {10, 80}, {"/", "x"}, {{{10, 80}, '/'}, {{11, 1}, 'x'}},
-       {11, 2}, 0},
+      {"next text after column 81",
+       {10, 80},
+       {"/", "x"},
+       {{{10, 80}, '/'}, {{11, 1}, 'x'}},
+       {11, 2},
+       0},
       {"empty text", {3, 79}, {""}, {{{3, 79}, 'C'}}, {3, 79}, 0},
       {"does not fit", {3, 79}, {"abc"}, {{{4, 1}, 'a'}, {{4, 3}, 'c'}, {{3, 79}, 'C'}}, {4, 4}, 0},
       {"just fits", {3, 79}, {"ab"}, {{{3, 79}, 'a'}, {{3, 80}, 'b'}}, {3, 81}, 0},
-      {"long text from column 1", {2, 1}, {eighty + "tail"},
-       {{{2, 80}, '*'}, {{3, 1}, 't'}, {{3, 4}, 'l'}}, {3, 5}, 0},
-      {"wrap off the bottom row scrolls", {24, 80}, {"/", "x"},
-       {{{23, 80}, '/'}, {{24, 1}, 'x'}, {{24, 2}, ' '}, {{25, 1}, 'Y'}}, {24, 2}, 1},
+      {"long text from column 1",
+       {2, 1},
+       {eighty + "tail"},
+       {{{2, 80}, '*'}, {{3, 1}, 't'}, {{3, 4}, 'l'}},
+       {3, 5},
+       0},
+      {"wrap off the bottom row scrolls",
+       {24, 80},
+       {"/", "x"},
+       {{{23, 80}, '/'}, {{24, 1}, 'x'}, {{24, 2}, ' '}, {{25, 1}, 'Y'}},
+       {24, 2},
+       1},
       {"row 25 is written without a scroll", {25, 5}, {"q"}, {{{25, 5}, 'q'}}, {25, 6}, 0},
-      {"a line end on row 25 scrolls rows 1-24", {25, 80}, {"/", "x"},
-       {{{25, 80}, '/'}, {{24, 1}, 'x'}, {{25, 1}, 'Y'}}, {24, 2}, 1},
-      {"too long for the rest of row 24", {24, 78}, {"abcd"},
-       {{{24, 1}, 'a'}, {{23, 78}, 'X'}}, {24, 5}, 1},
+      {"a line end on row 25 scrolls rows 1-24",
+       {25, 80},
+       {"/", "x"},
+       {{{25, 80}, '/'}, {{24, 1}, 'x'}, {{25, 1}, 'Y'}},
+       {24, 2},
+       1},
+      {"too long for the rest of row 24",
+       {24, 78},
+       {"abcd"},
+       {{{24, 1}, 'a'}, {{23, 78}, 'X'}},
+       {24, 5},
+       1},
   };
   for (const PrintCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +179,8 @@ TEST_F(TextScreenTest, PrintTextPlacesTextAndWrapsAsTheLineRuleSays) {
       s.PrintText(text);
     }
     for (const auto& [position, character] : c.expected) {
-      const Cell cell = s.Cells()[static_cast<std::size_t>(CellIndex(position.row, position.column))];
+      const Cell cell =
+          s.Cells()[static_cast<std::size_t>(CellIndex(position.row, position.column))];
       EXPECT_EQ(cell.character, character) << position.row << "," << position.column;
     }
     EXPECT_EQ(s.Cursor(), c.cursor);
@@ -291,6 +312,17 @@ TEST_F(TextScreenTest, PendingScrollUsesTheAttributeOfItsMoment) {
   screen.OpenTextScreen();
   screen.SetColor(14, 1);
   EXPECT_EQ(At(24, 1), (Cell{32, 0x07})) << "the scroll runs before the new colours";
+}
+
+TEST_F(TextScreenTest, RefusedFirstOperationStillCarriesOutThePendingScroll) {
+  display.startCursor = CellPosition{25, 1};
+  EXPECT_EQ(rig.RunQuietly([&] {
+    FillRowsWithLetters();
+    screen.SetCursor(0, 1, 0);
+  }),
+            kIllegalFunctionCall);
+  EXPECT_EQ(display.shown[0].character, 'B') << "scrolled and shown before the report";
+  EXPECT_EQ(display.givenBack, (CellPosition{24, 1}));
 }
 
 TEST_F(TextScreenTest, DisplayKeepsItsCursorUntilAnOperationShowsIt) {

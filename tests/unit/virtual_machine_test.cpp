@@ -1,9 +1,9 @@
+#include "platform/virtual/virtual_machine.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <stdexcept>
-
-#include "platform/virtual/virtual_machine.h"
 
 namespace velqua {
 namespace {
