@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tools/ansi_art_reader.h"
+#include "tools/picture_text.h"
 
 namespace velqua {
 
@@ -11,35 +12,51 @@ namespace {
 constexpr std::uint8_t kReaderAttribute = 0x07;  // where every reader starts
 constexpr Cell kUntouched{32, kReaderAttribute};  // a cell the reader never wrote
 
+std::string Sgr(const std::string& codes) { return codes.empty() ? "" : "\x1b[" + codes + "m"; }
+
+void AddCode(std::string& codes, int code) {
+  codes += (codes.empty() ? "" : ";") + std::to_string(code);
+}
+
 // The SGR sequence that turns the pen from one attribute into the other,
-// empty when they are the same. Bright and blink can only be switched off by
-// a reset, which SGR 22 and 25 would do too, but old readers lack those.
-std::string SgrChange(std::uint8_t from, std::uint8_t to) {
-  if (from == to) {
-    return {};
-  }
+// empty when they are the same, for art readers: bright as SGR 1, and a
+// reset to switch bright or blink off, as old readers lack SGR 22 and 25.
+std::string ArtSgrChange(std::uint8_t from, std::uint8_t to) {
   const bool bright = (to & 0x08) != 0, blink = (to & 0x80) != 0;
   const bool reset = ((from & 0x08) != 0 && !bright) || ((from & 0x80) != 0 && !blink);
+  std::string codes = reset ? "0" : "";
   if (reset) {
     from = kReaderAttribute;
   }
-  std::string codes = reset ? "0" : "";
-  const auto add = [&codes](const std::string& code) {
-    codes += codes.empty() ? code : ";" + code;
-  };
   if (bright && (from & 0x08) == 0) {
-    add("1");
+    AddCode(codes, 1);
   }
   if (blink && (from & 0x80) == 0) {
-    add("5");
+    AddCode(codes, 5);
   }
   if ((to & 0x07) != (from & 0x07)) {
-    add(std::to_string(30 + kAnsiColourOfPc[to & 0x07]));
+    AddCode(codes, 30 + kAnsiColourOfPc[to & 0x07]);
   }
   if ((to & 0x70) != (from & 0x70)) {
-    add(std::to_string(40 + kAnsiColourOfPc[(to >> 4) & 0x07]));
+    AddCode(codes, 40 + kAnsiColourOfPc[(to >> 4) & 0x07]);
   }
-  return "\x1b[" + codes + "m";
+  return Sgr(codes);
+}
+
+// The same for terminals, whose bold need not brighten: foregrounds 8-15 as
+// SGR 90-97.
+std::string TerminalSgrChange(std::uint8_t from, std::uint8_t to) {
+  std::string codes;
+  if ((to & 0x0F) != (from & 0x0F)) {
+    AddCode(codes, ((to & 0x08) != 0 ? 90 : 30) + kAnsiColourOfPc[to & 0x07]);
+  }
+  if ((to & 0x70) != (from & 0x70)) {
+    AddCode(codes, 40 + kAnsiColourOfPc[(to >> 4) & 0x07]);
+  }
+  if ((to & 0x80) != (from & 0x80)) {
+    AddCode(codes, (to & 0x80) != 0 ? 5 : 25);
+  }
+  return Sgr(codes);
 }
 
 // The last column (0-based) a row must write, -1 for none: cells the reader
@@ -51,6 +68,21 @@ int LastColumnToWrite(const CellGrid& cells, int row) {
     }
   }
   return -1;
+}
+
+// The glyph in UTF-8; NUL, which the display draws as a blank, as a blank.
+void AppendGlyph(std::string& text, std::uint8_t character) {
+  const char32_t glyph = character == 0 ? U' ' : CodePointOfPcCode(character);
+  if (glyph < 0x80) {
+    text += static_cast<char>(glyph);
+  } else if (glyph < 0x800) {
+    text += static_cast<char>(0xC0 | glyph >> 6);
+    text += static_cast<char>(0x80 | (glyph & 0x3F));
+  } else {
+    text += static_cast<char>(0xE0 | glyph >> 12);
+    text += static_cast<char>(0x80 | (glyph >> 6 & 0x3F));
+    text += static_cast<char>(0x80 | (glyph & 0x3F));
+  }
 }
 
 }  // namespace
@@ -66,6 +98,8 @@ WrittenArt WriteAnsiArt(const CellGrid& cells, ArtCharacters characters) {
   text = "\x1b[0m";
   std::uint8_t pen = kReaderAttribute;
   bool previousRowFull = false;
+  // A terminal may be wider than 80 columns: every row ends with a line end.
+  const bool terminal = characters == ArtCharacters::Utf8;
   for (int row = 0; row < kScreenRows; row++) {
     int last = LastColumnToWrite(cells, row);
     if (previousRowFull && last < 0) {
@@ -76,10 +110,11 @@ WrittenArt WriteAnsiArt(const CellGrid& cells, ArtCharacters characters) {
     }
     for (int column = 0; column <= last; column++) {
       const Cell cell = cells[static_cast<std::size_t>(CellIndex(row + 1, column + 1))];
-      text += SgrChange(pen, cell.attribute);
+      text += terminal ? TerminalSgrChange(pen, cell.attribute)
+                       : ArtSgrChange(pen, cell.attribute);
       pen = cell.attribute;
-      if (characters == ArtCharacters::Utf8) {
-        text += static_cast<char>(cell.character);
+      if (terminal) {
+        AppendGlyph(text, cell.character);
       } else if (ArtCarries(cell.character)) {
         text += static_cast<char>(cell.character);
       } else {
@@ -87,7 +122,13 @@ WrittenArt WriteAnsiArt(const CellGrid& cells, ArtCharacters characters) {
         art.blanked.push_back({row + 1, column + 1});
       }
     }
-    previousRowFull = last == kScreenColumns - 1;
+    previousRowFull = last == kScreenColumns - 1 && !terminal;
+    if (terminal && pen != kReaderAttribute) {
+      // A terminal that scrolls on the line end fills the new row in the
+      // pen's background.
+      text += "\x1b[0m";
+      pen = kReaderAttribute;
+    }
     if (!previousRowFull && row < kScreenRows - 1) {
       text += "\r\n";
     }

@@ -3,8 +3,13 @@
 //
 // In the PC character set the output reads back cell for cell through
 // ReadAnsiArt, except for the cells whose character a reader acts on
-// (9, 10, 13, 26, 27): those are written as blanks and listed. In UTF-8
-// every character is written as its glyph, for terminals.
+// (9, 10, 13, 26, 27): those are written as blanks and listed. A full row
+// has no line end after it, so that readers that wrap at once after column
+// 80 and readers that wrap with the next character read the same rows.
+//
+// In UTF-8 the output is for terminals, which may be wider than 80 columns:
+// every character as its glyph, every row ended, and the foregrounds 8-15 as
+// SGR 90-97, as a terminal's bold need not brighten.
 #pragma once
 
 #include <vector>

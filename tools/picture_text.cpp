@@ -249,6 +249,8 @@ PictureTextError::PictureTextError(Source where, int lineNumber, int columnNumbe
       column(columnNumber),
       reason(why) {}
 
+char32_t CodePointOfPcCode(std::uint8_t code) { return kPcGlyphs[code]; }
+
 int PcCodeOfCodePoint(char32_t codePoint) {
   for (std::size_t code = 0; code < kPcGlyphs.size(); ++code) {
     if (kPcGlyphs[code] == codePoint) {

@@ -9,6 +9,7 @@
 #include "tools/kit_error.h"
 #include "tools/kit_files.h"
 #include "tools/picture_report.h"
+#include "tools/picture_text.h"
 #include "tools/screen_image_file.h"
 
 namespace velqua {
@@ -98,8 +99,25 @@ int RunScrInfo(const CommandArguments& arguments, KitStreams& io) {
   return 0;
 }
 
-int RunScrFromText(const CommandArguments&, KitStreams&) {
-  throw KitFailure("scr from-text: not in this build");
+int RunScrFromText(const CommandArguments& arguments, KitStreams&) {
+  const std::string& charactersName = arguments.operands[0];
+  const std::string& coloursName = arguments.operands[1];
+  ByteString image;
+  try {
+    image = ScreenImageFromText(ReadFileBytes(charactersName), ReadFileBytes(coloursName));
+  } catch (const PictureTextError& error) {
+    const bool characters = error.source == PictureTextError::Source::Characters;
+    std::string where = characters ? charactersName : coloursName;
+    if (error.line > 0) {
+      where += ": line " + std::to_string(error.line);
+    }
+    if (error.column > 0) {
+      where += ", column " + std::to_string(error.column);
+    }
+    throw KitFailure(where + ": " + error.reason);
+  }
+  WriteFileBytes(arguments.operands[2], image);
+  return 0;
 }
 
 int RunScrShow(const CommandArguments&, KitStreams&) {

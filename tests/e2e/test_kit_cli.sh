@@ -50,5 +50,27 @@ expect 0 "" "$kit" scr from-ans "$work/plain.ans" "$work/plain.scr"
   fail "plain.scr has the wrong header or first cell"
 expect 0 "the art is 30 rows tall" "$kit" scr from-ans "$fixtures/wrap.ans" "$work/wrap.scr"
 
+# The round trip: to-ans, then from-ans, gives back the same file.
+for art in colours cursor sauce_ice; do
+  "$kit" scr from-ans "$fixtures/$art.ans" "$work/$art.scr" 2>/dev/null
+  expect 0 "" "$kit" scr to-ans "$work/$art.scr"
+  mv "$work/out" "$work/$art.back.ans"
+  expect 0 "" "$kit" scr from-ans "$work/$art.back.ans" "$work/$art.back.scr"
+  cmp -s "$work/$art.scr" "$work/$art.back.scr" || fail "$art: the round trip changed the picture"
+done
+printf '\x1b[5;41mB\x1a' | "$kit" scr from-ans /dev/stdin "$work/blink.scr" 2>/dev/null
+expect 0 "" "$kit" scr to-ans "$work/blink.scr" --utf8
+grep -q "B" "$work/out" || fail "to-ans --utf8 lost the character"
+
+# from-text: the source form of the bundled picture; faults name file and line.
+for row in $(seq 25); do echo "x"; done >"$work/pic.txt"
+printf '[legend]\nx = 1E\n  = 07\n[grid]\n' >"$work/pic.colours"
+for row in $(seq 25); do echo "x"; done >>"$work/pic.colours"
+expect 0 "" "$kit" scr from-text "$work/pic.txt" "$work/pic.colours" "$work/pic.scr"
+[ "$(head -c 9 "$work/pic.scr" | od -An -tx1 | tr -d ' ')" = fd00b80000a00f781e ] ||
+  fail "from-text wrote the wrong header or first cell"
+sed -i 's/^x = 1E$/x = 1G/' "$work/pic.colours"
+expect 1 "pic.colours: line 2" "$kit" scr from-text "$work/pic.txt" "$work/pic.colours" "$work/p2.scr"
+
 [ "$failures" = 0 ] && echo "kit cli: all passed"
 exit "$failures"

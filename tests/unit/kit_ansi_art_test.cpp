@@ -173,3 +173,31 @@ TEST(AnsiArtWriter, CharactersThatReadersActOnBecomeListedBlanks) {
 
 }  // namespace
 }  // namespace velqua
+
+namespace velqua {
+namespace {
+
+TEST(AnsiArtWriter, Utf8ForTerminals) {
+  CellGrid cells{};
+  cells[0] = Cell{0x0D, 0x0E};       // the note glyph, yellow
+  cells[1] = Cell{0xDB, 0x9E};       // the full block, blinking yellow on blue
+  cells[2] = Cell{0x00, 0x1E};       // NUL, drawn as a blank
+  for (int column = 1; column <= 80; column++) {
+    cells[static_cast<std::size_t>(CellIndex(2, column))] = Cell{'-', 0x07};
+  }
+  const WrittenArt art = WriteAnsiArt(cells, ArtCharacters::Utf8);
+  EXPECT_TRUE(art.blanked.empty());
+  const std::string start = "\x1b[0m\x1b[93m\u266A\x1b[44;5m\u2588\x1b[25m \x1b[0m\r\n--";
+  EXPECT_EQ(art.text.substr(0, start.size()), start);
+  EXPECT_NE(art.text.find(std::string(80, '-') + "\r\n\r\n"), std::string::npos);
+  const std::string end = "\r\n\r\n\x1b[0m\r\n";
+  EXPECT_EQ(art.text.substr(art.text.size() - end.size()), end);
+  std::size_t lineEnds = 0;
+  for (std::size_t at = 0; (at = art.text.find("\r\n", at)) != std::string::npos; at++) {
+    lineEnds++;
+  }
+  EXPECT_EQ(lineEnds, 25u);  // the full row 2 is ended too
+}
+
+}  // namespace
+}  // namespace velqua

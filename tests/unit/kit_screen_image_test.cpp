@@ -89,5 +89,28 @@ TEST(PictureReport, FiguresInRowsOneToTwentyFour) {
   EXPECT_EQ(FindFigures(cells), (std::vector<Figure>{{'<', 1, 5}, {'>', 24, 80}}));
 }
 
+TEST(PictureReport, FiguresTheShowWouldTripOver) {
+  CellGrid cells{};
+  const auto put = [&cells](int row, int column, char c) {
+    cells[static_cast<std::size_t>(CellIndex(row, column))].character =
+        static_cast<std::uint8_t>(c);
+  };
+  put(1, 5, '<');   // the animation needs row 0
+  put(2, 70, '>');  // in row 1 once the start-up scroll has run
+  put(11, 3, '<');
+  put(12, 3, '>');  // wipes out the one above
+  const PictureReport report = DescribePicture("p", MakeScreenImage(cells));
+  EXPECT_NE(report.text.find("figures      4\n    < 1,5   > 2,70   < 11,3   > 12,3\n"),
+            std::string::npos)
+      << report.text;
+  ASSERT_EQ(report.warnings.size(), 3u);
+  EXPECT_EQ(report.warnings[0],
+            "p: figure \"<\" at row 1, column 5: the show ends with error 5, Illegal function "
+            "call when it animates it (its animation needs the row above)");
+  EXPECT_EQ(report.warnings[1].rfind("p: figure \">\" at row 2, column 70: started with", 0), 0u);
+  EXPECT_EQ(report.warnings[2],
+            "p: figure \">\" at row 12, column 3: its animation wipes out the figure above it");
+}
+
 }  // namespace
 }  // namespace velqua
