@@ -155,9 +155,8 @@ int HexDigit(char c) {
 void ReadLegendEntry(std::string_view line, int lineNumber, std::map<char, std::uint8_t>& legend) {
   const char key = line[0];
   const std::size_t equals = line.find_first_not_of(' ', 1);
-  const std::size_t hex = equals == std::string_view::npos
-                              ? equals
-                              : line.find_first_not_of(' ', equals + 1);
+  const std::size_t hex =
+      equals == std::string_view::npos ? equals : line.find_first_not_of(' ', equals + 1);
   const bool wellFormed = key >= 0x20 && key < 0x7F && hex != std::string_view::npos &&
                           line[equals] == '=' && hex + 2 <= line.size() &&
                           HexDigit(line[hex]) >= 0 && HexDigit(line[hex + 1]) >= 0 &&
@@ -166,8 +165,9 @@ void ReadLegendEntry(std::string_view line, int lineNumber, std::map<char, std::
     throw PictureTextError(Source::Colours, lineNumber, 0,
                            "a legend entry reads \"K = HH\", a key and a hex attribute");
   }
-  if (!legend.emplace(key, static_cast<std::uint8_t>(HexDigit(line[hex]) * 16 +
-                                                     HexDigit(line[hex + 1])))
+  if (!legend
+           .emplace(key,
+                    static_cast<std::uint8_t>(HexDigit(line[hex]) * 16 + HexDigit(line[hex + 1])))
            .second) {
     throw PictureTextError(Source::Colours, lineNumber, 1,
                            std::string("the key '") + key + "' is given twice");
@@ -217,9 +217,9 @@ void ReadColours(std::string_view text, ByteString& image) {
     } else if (section == Section::Legend) {
       ReadLegendEntry(line, lineNumber, legend);
     } else {
-      throw PictureTextError(Source::Colours, lineNumber, 0,
-                             section == Section::Grid ? "a grid has 25 rows"
-                                                      : "expected \"[legend]\" first");
+      throw PictureTextError(
+          Source::Colours, lineNumber, 0,
+          section == Section::Grid ? "a grid has 25 rows" : "expected \"[legend]\" first");
     }
   }
   if (row < kScreenRows) {

@@ -39,7 +39,7 @@ TEST(BundledPicture, IsTheConverterOutputOfItsSource) {
 // above one blank, since the animation leaves it blank.
 TEST(BundledPicture, FiguresStandWhereTheirAnimationReadsWell) {
   const std::set<std::pair<int, int>> intended = {
-      {3, 12}, {3, 24}, {3, 67}, {4, 14}, {4, 58}, {4, 69}, {14, 17}, {14, 64}, {21, 9},
+      {3, 12},  {3, 24},  {3, 67},  {4, 14},  {4, 58},  {4, 69},  {14, 17}, {14, 64}, {21, 9},
       {21, 11}, {21, 22}, {21, 24}, {21, 39}, {21, 41}, {21, 56}, {21, 58}, {21, 69}, {21, 71}};
   const std::string file = ReadAsset("VELQUA.SCR");
   std::set<std::pair<int, int>> found;
@@ -70,8 +70,8 @@ std::string Colours(const std::string& firstRow = "", const std::string& legend 
 }
 
 TEST(PictureText, MapsGlyphsToThePcCharacterSetAndFillsShortLines) {
-  const std::string image =
-      ScreenImageFromText(Lines("\u263A\u2302\u00A0\u2588<\u00E9"), Colours("WW", " = 07\nW = 8F\n"));
+  const std::string image = ScreenImageFromText(Lines("\u263A\u2302\u00A0\u2588<\u00E9"),
+                                                Colours("WW", " = 07\nW = 8F\n"));
   ASSERT_EQ(image.size(), 4007u);
   const std::string expected("\x01\x8F\x7F\x8F\xFF\x07\xDB\x07<\x07\x82\x07 \x07", 14);
   EXPECT_EQ(image.substr(7, 14), expected);
@@ -112,8 +112,8 @@ TEST(PictureText, NamesWhereTheSourceIsWrong) {
       {"bad legend entry", Lines(), Colours("", "W 0F\n"), Source::Colours, 3, 0},
       {"bad hex", Lines(), Colours("", "W = 0G\n"), Source::Colours, 3, 0},
       {"81 keys", Lines(), Colours(std::string(81, ' ')), Source::Colours, 5, 81},
-      {"grid of 24 rows", Lines(), "[legend]\n = 07\n[grid]\n" + Lines("", 24), Source::Colours,
-       0, 0},
+      {"grid of 24 rows", Lines(), "[legend]\n = 07\n[grid]\n" + Lines("", 24), Source::Colours, 0,
+       0},
       {"no legend", Lines(), "[grid]\n" + Lines(), Source::Colours, 1, 0},
       {"text after the grid", Lines(), Colours() + "extra\n", Source::Colours, 30, 0},
   };
