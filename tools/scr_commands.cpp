@@ -124,20 +124,4 @@ int RunScrShow(const CommandArguments&, KitStreams&) {
   throw KitFailure("scr show: not in this build");
 }
 
-int RunMmlEntries(const CommandArguments&, KitStreams&) {
-  throw KitFailure("mml entries: not in this build");
-}
-
-int RunMmlRender(const CommandArguments&, KitStreams&) {
-  throw KitFailure("mml render: not in this build");
-}
-
-int RunTuneEntries(const CommandArguments&, KitStreams&) {
-  throw KitFailure("tune entries: not in this build");
-}
-
-int RunTuneRender(const CommandArguments&, KitStreams&) {
-  throw KitFailure("tune render: not in this build");
-}
-
 }  // namespace velqua

@@ -72,5 +72,14 @@ expect 0 "" "$kit" scr from-text "$work/pic.txt" "$work/pic.colours" "$work/pic.
 sed -i 's/^x = 1E$/x = 1G/' "$work/pic.colours"
 expect 1 "pic.colours: line 2" "$kit" scr from-text "$work/pic.txt" "$work/pic.colours" "$work/p2.scr"
 
+# mml entries: one line per entry; a refused string gives its error and where.
+expect 0 "" "$kit" mml entries A
+[ "$(cat "$work/out")" = "$(printf 'Note 262 1760\nGap 37 0')" ] || fail "mml entries A: $(cat "$work/out")"
+expect 1 "^velqua-kit: Illegal function call (error 5) at character 7$" "$kit" mml entries T100L65
+expect 1 "at character 2 of string 2$" "$kit" mml entries C O9
+expect 2 "mml entries: expected STRING..." "$kit" mml entries
+expect 0 "" "$kit" tune entries
+[ "$(wc -l <"$work/out")" = 322 ] || fail "tune entries: $(wc -l <"$work/out") lines, not 322"
+
 [ "$failures" = 0 ] && echo "kit cli: all passed"
 exit "$failures"
