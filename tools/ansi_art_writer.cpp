@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tools/ansi_art_reader.h"
-#include "tools/picture_text.h"
+#include "platform/posix/pc_charset.h"
 
 namespace velqua {
 
@@ -70,21 +70,6 @@ int LastColumnToWrite(const CellGrid& cells, int row) {
   return -1;
 }
 
-// The glyph in UTF-8; NUL, which the display draws as a blank, as a blank.
-void AppendGlyph(std::string& text, std::uint8_t character) {
-  const char32_t glyph = character == 0 ? U' ' : CodePointOfPcCode(character);
-  if (glyph < 0x80) {
-    text += static_cast<char>(glyph);
-  } else if (glyph < 0x800) {
-    text += static_cast<char>(0xC0 | glyph >> 6);
-    text += static_cast<char>(0x80 | (glyph & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | glyph >> 12);
-    text += static_cast<char>(0x80 | (glyph >> 6 & 0x3F));
-    text += static_cast<char>(0x80 | (glyph & 0x3F));
-  }
-}
-
 }  // namespace
 
 bool ArtCarries(std::uint8_t character) {
@@ -114,7 +99,7 @@ WrittenArt WriteAnsiArt(const CellGrid& cells, ArtCharacters characters) {
                        : ArtSgrChange(pen, cell.attribute);
       pen = cell.attribute;
       if (terminal) {
-        AppendGlyph(text, cell.character);
+        AppendUtf8(text, PcCharacterToUnicode(cell.character));
       } else if (ArtCarries(cell.character)) {
         text += static_cast<char>(cell.character);
       } else {
