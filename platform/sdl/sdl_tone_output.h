@@ -10,15 +10,31 @@ namespace velqua {
 
 class SdlToneOutput final : public ToneOutput {
  public:
-  SdlToneOutput();
+  // The SDL2 library to load; a name that does not load gives the silent
+  // time base (tests use that).
+  static constexpr const char* kLibraryName = "libSDL2-2.0.so.0";
+
+  explicit SdlToneOutput(const char* libraryName = kLibraryName);
   ~SdlToneOutput() override;
   SdlToneOutput(const SdlToneOutput&) = delete;
   SdlToneOutput& operator=(const SdlToneOutput&) = delete;
 
+  // Returns at once. A thread of its own loads SDL2 and opens the device;
+  // the ticks start when the device plays, or, when no device could be
+  // opened within kDeviceWaitMilliseconds, on the silent time base. Until
+  // then ticks wait: the tune starts late rather than with silent notes.
   void Open(TickClient& client) override;
   void Wake() override;
+  // Silences the output, stops the ticks and closes the device; waits for a
+  // device open still under way.
   void Close() override;
   void AwaitTick() override;
+
+  // Which time base runs the ticks.
+  enum class TimeBase { None, Device, Silent };
+  TimeBase timeBase() const;
+
+  static constexpr int kDeviceWaitMilliseconds = 1000;
 
  private:
   struct Impl;

@@ -1,0 +1,99 @@
+#include "platform/sdl/silent_time_base.h"
+
+#include <time.h>
+
+#include <cerrno>
+
+namespace velqua {
+
+namespace {
+
+// Ticks run together on one wake-up: about 5 ms, a cost of some 200
+// wake-ups a second.
+constexpr std::int64_t kTicksPerWake = 3;
+// Further behind than this (the process was stopped, the machine suspended)
+// the time base starts afresh instead of running the missed ticks at once,
+// which would rush through the music.
+constexpr std::int64_t kMaxLagNanoseconds = 100'000'000;
+
+// Nanoseconds from the time base's start to the start of its tick T:
+// ceil(T x 2048 x 10^9 / 1193180).
+std::int64_t TickOffsetNanoseconds(std::int64_t tick) {
+  const std::int64_t numerator = tick * kTickNumerator * 1'000'000'000;
+  return (numerator + kTickDenominator - 1) / kTickDenominator;
+}
+
+std::int64_t MonotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
+
+void SilentTimeBase::Run() {
+  std::int64_t origin = MonotonicNow();
+  std::int64_t nextTick = 1;
+  while (SleepUntil(origin + TickOffsetNanoseconds(nextTick + kTicksPerWake - 1))) {
+    const std::int64_t now = MonotonicNow();
+    if (now - (origin + TickOffsetNanoseconds(nextTick)) > kMaxLagNanoseconds) {
+      origin = now - TickOffsetNanoseconds(nextTick);
+    }
+    bool idle = false;
+    bool ran = false;
+    while (!idle && origin + TickOffsetNanoseconds(nextTick) <= now) {
+      idle = !client_.Tick().running;
+      ran = true;
+      ++nextTick;
+    }
+    if (ran) {
+      signal_.Advance();
+    }
+    if (idle) {
+      if (!AwaitWake()) {
+        return;
+      }
+      origin = MonotonicNow();
+      nextTick = 1;
+    }
+  }
+}
+
+void SilentTimeBase::Wake() {
+  const std::lock_guard lock(mutex_);
+  wakeRequested_ = true;
+  changed_.notify_all();
+}
+
+void SilentTimeBase::Stop() {
+  const std::lock_guard lock(mutex_);
+  stopRequested_ = true;
+  changed_.notify_all();
+}
+
+bool SilentTimeBase::AwaitWake() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return wakeRequested_ || stopRequested_; });
+  wakeRequested_ = false;
+  return !stopRequested_;
+}
+
+bool SilentTimeBase::SleepUntil(std::int64_t monotonicNanoseconds) {
+  {
+    const std::lock_guard lock(mutex_);
+    // A wake that came while ticking is spent: the ticks are running.
+    wakeRequested_ = false;
+    if (stopRequested_) {
+      return false;
+    }
+  }
+  const timespec deadline{static_cast<time_t>(monotonicNanoseconds / 1'000'000'000),
+                          static_cast<long>(monotonicNanoseconds % 1'000'000'000)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    // A signal: sleep on to the same deadline.
+  }
+  const std::lock_guard lock(mutex_);
+  return !stopRequested_;
+}
+
+}  // namespace velqua
