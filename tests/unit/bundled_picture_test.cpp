@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/cells.h"
+#include "show_rig.h"
 #include "tools/picture_text.h"
 
 namespace velqua {
@@ -54,6 +55,32 @@ TEST(BundledPicture, FiguresStandWhereTheirAnimationReadsWell) {
     }
   }
   EXPECT_EQ(found, intended);
+}
+
+// The show on the bundled picture: it stands on the screen, and the figures
+// come alive in their own cells and the cells above them, nowhere else.
+TEST(BundledPicture, ItsFiguresComeAliveInTheShow) {
+  const std::string file = ReadAsset("VELQUA.SCR");
+  Picture picture;
+  for (int i = 0; i < kScreenCells; ++i) {
+    const auto at = static_cast<std::size_t>(7 + 2 * i);
+    picture.cells[static_cast<std::size_t>(i)] =
+        Cell{static_cast<std::uint8_t>(file[at]), static_cast<std::uint8_t>(file[at + 1])};
+  }
+  ShowRig rig(file);
+  rig.machine.keyboard.Script(8'000'000'000, {' ', 57});
+  EXPECT_EQ(rig.Run(), 0);
+  ASSERT_FALSE(rig.machine.display.frames.empty());
+  EXPECT_TRUE(rig.machine.display.frames.front().cells == picture.cells);
+  const auto changes = ChangesBeforeClear(rig.machine.display, picture.cells);
+  EXPECT_FALSE(AnimationStarts(changes, picture).empty());
+  for (const CellChange& change : changes) {
+    const std::uint8_t here = picture.At(change.row, change.column).character;
+    const std::uint8_t below =
+        change.row < kScreenRows ? picture.At(change.row + 1, change.column).character : 0;
+    EXPECT_TRUE(here == '<' || here == '>' || below == '<' || below == '>')
+        << change.row << "," << change.column;
+  }
 }
 
 // 25 lines of the given text, or of blanks.
