@@ -1,11 +1,14 @@
 # Front door: `make run` builds and runs the show on the bundled picture,
-# `make test` builds and passes every test (normal and sanitizer builds).
+# `make test` builds and passes every test (normal and sanitizer builds, and
+# a bounded run of each fuzz target), `make bench` prints the table of
+# measured figures, `make fuzz` runs each fuzz target for FUZZ_SECONDS.
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsdl2-dev \
-            libbenchmark-dev clang tmux ncurses-bin util-linux libvterm-dev
+            libbenchmark-dev libvterm-dev clang clang-16 libclang-rt-16-dev tmux ncurses-bin util-linux
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all build run test test-release test-sanitize deps clean
+.PHONY: all build fuzz-build run test test-release test-sanitize test-fuzz fuzz bench deps clean
 
 all: build
 
@@ -42,7 +45,27 @@ test-sanitize: deps build-sanitize/build.ninja
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize
 
-test: test-release test-sanitize
+build-fuzz/build.ninja: CMakeLists.txt CMakePresets.json | deps
+	cmake --preset fuzz >/dev/null
+
+fuzz-build: deps build-fuzz/build.ninja
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Every fuzz target at once, each for FUZZ_SECONDS, from its seed corpus.
+fuzz: fuzz-build
+	bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+test-fuzz: fuzz-build
+	bash tests/fuzz/run.sh build-fuzz 60
+
+build-bench/build.ninja: CMakeLists.txt CMakePresets.json | deps
+	cmake --preset bench >/dev/null
+
+bench: deps build-bench/build.ninja
+	cmake --build --preset bench -j $(JOBS)
+	bash bench/run_all.sh build-bench
+
+test: test-release test-sanitize test-fuzz
 
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz build-bench

@@ -1,0 +1,133 @@
+#include "bench/animation_timing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+namespace velqua::bench {
+namespace {
+
+struct Frame {
+  int rowOffset;       // 0: the figure's cell, -1: the cell above
+  char leftCharacter;  // what the "<" animation writes; ">" exchanges slashes
+  int pausesBefore;    // pauses from the frame before
+};
+
+constexpr Frame kFrames[6] = {{0, '/', 0},  {-1, '\\', 1}, {0, ' ', 0},
+                              {0, '/', 3},  {-1, ' ', 0},  {0, '<', 1}};
+
+char ForFigure(char leftCharacter, bool left) {
+  if (left) {
+    return leftCharacter;
+  }
+  switch (leftCharacter) {
+    case '/': return '\\';
+    case '\\': return '/';
+    case '<': return '>';
+    default: return leftCharacter;
+  }
+}
+
+std::uint32_t Normal(std::uint32_t character) { return character == 0 ? ' ' : character; }
+
+double MaxAbs(const std::vector<double>& values) {
+  double worst = 0;
+  for (double v : values) {
+    worst = std::max(worst, std::fabs(v));
+  }
+  return worst;
+}
+
+double Mean(const std::vector<double>& values) {
+  return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) /
+                                  static_cast<double>(values.size());
+}
+
+}  // namespace
+
+AnimationTiming::AnimationTiming(const TerminalScreen& screen) : screen_(screen), shown_(2000) {
+  for (int cell = 0; cell < 2000; ++cell) {
+    shown_[static_cast<std::size_t>(cell)] = Normal(screen_.CharAt(cell / 80, cell % 80));
+  }
+}
+
+std::vector<AnimationTiming::Change> AnimationTiming::Changes() {
+  std::vector<Change> changes;
+  for (int cell = 0; cell < 2000; ++cell) {
+    const std::uint32_t now = Normal(screen_.CharAt(cell / 80, cell % 80));
+    auto& before = shown_[static_cast<std::size_t>(cell)];
+    if (now != before) {
+      changes.push_back({cell / 80, cell % 80, now});
+      before = now;
+    }
+  }
+  return changes;
+}
+
+void AnimationTiming::Update(std::int64_t nanoseconds, std::size_t bytes) {
+  bytesSinceFrame_ += bytes;
+  const auto changes = Changes();
+  if (changes.empty()) {
+    return;
+  }
+  for (const auto& change : changes) {
+    frameBytes_.push_back(static_cast<double>(bytesSinceFrame_) /
+                          static_cast<double>(changes.size()));
+    OnChange(change, nanoseconds);
+  }
+  bytesSinceFrame_ = 0;
+}
+
+bool AnimationTiming::IsNextFrame(const Change& change) const {
+  if (!current_) {
+    return false;
+  }
+  const Frame& next = kFrames[current_->frameNanoseconds.size()];
+  return change.row == current_->row + next.rowOffset && change.column == current_->column &&
+         change.character == static_cast<std::uint32_t>(ForFigure(next.leftCharacter, current_->left));
+}
+
+void AnimationTiming::OnChange(const Change& change, std::int64_t nanoseconds) {
+  if (IsNextFrame(change)) {
+    current_->frameNanoseconds.push_back(nanoseconds);
+    if (current_->frameNanoseconds.size() == 6) {
+      Complete();
+    }
+    return;
+  }
+  if (current_) {
+    broken_++;  // an animation cut off by something else
+    current_.reset();
+  }
+  if (change.character == '/' || change.character == '\\') {
+    current_ = Animation{change.row, change.column, change.character == '/', {nanoseconds}};
+  } else {
+    broken_++;
+  }
+}
+
+void AnimationTiming::Complete() {
+  const auto& t = current_->frameNanoseconds;
+  int pauses = 0;
+  for (std::size_t i = 1; i < t.size(); ++i) {
+    pauses += kFrames[i].pausesBefore;
+    const double interval = static_cast<double>(t[i] - t[i - 1]) * 1e-6;
+    intervalErrorsMs_.push_back(interval - kFrames[i].pausesBefore * kPauseSeconds * 1e3);
+    const double fromFirst = static_cast<double>(t[i] - t[0]) * 1e-6;
+    fromFirstErrorsMs_.push_back(fromFirst - pauses * kPauseSeconds * 1e3);
+  }
+  animations_++;
+  current_.reset();
+}
+
+void AnimationTiming::Print() const {
+  std::printf("animations=%d\nanimation_changes_unmatched=%d\n", animations_, broken_);
+  std::printf("frame_interval_error_ms_max=%.3f\nframe_interval_error_ms_mean=%.3f\n",
+              MaxAbs(intervalErrorsMs_), Mean(intervalErrorsMs_));
+  std::printf("frame_from_first_error_ms_max=%.3f\n", MaxAbs(fromFirstErrorsMs_));
+  std::printf("frame_bytes_mean=%.2f\nframe_bytes_max=%.0f\n", Mean(frameBytes_),
+              frameBytes_.empty() ? 0.0 : *std::max_element(frameBytes_.begin(), frameBytes_.end()));
+}
+
+}  // namespace velqua::bench

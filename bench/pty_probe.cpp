@@ -1,0 +1,216 @@
+// Runs the real binary on a pseudo-terminal and measures what the terminal
+// receives:
+//   velqua_pty_probe picture [--runs N] [--dir D] [--env NAME=value]... -- BINARY
+//     time from the start of the process to the whole picture on the
+//     terminal, over N runs (each then ended with SIGTERM), and the bytes
+//     sent until then;
+//   velqua_pty_probe show [--dir D] [--env NAME=value]... -- BINARY
+//     one whole show left to end with its tune: the time and bytes of the
+//     picture, the interval between the frames of every animation against
+//     its multiple of the pause, the bytes of each frame, CPU time against
+//     wall time and peak resident memory.
+// The folder must hold the VELQUA.SCR the program loads. Figures are
+// printed as name=value lines.
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bench/animation_timing.h"
+#include "bench/pty_session.h"
+#include "bench/terminal_screen.h"
+
+namespace velqua::bench {
+namespace {
+
+struct Options {
+  std::string mode;
+  int runs = 20;
+  std::string folder = ".";
+  std::vector<std::string> environment{"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+  std::vector<std::string> argv;
+};
+
+Options Parse(int argc, char** argv) {
+  Options options;
+  if (argc < 2) {
+    throw std::runtime_error("usage: velqua_pty_probe picture|show [options] -- BINARY");
+  }
+  options.mode = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") {
+      options.argv.assign(argv + i + 1, argv + argc);
+      break;
+    }
+    if (i + 1 >= argc) {
+      throw std::runtime_error("missing value after " + arg);
+    }
+    if (arg == "--runs") {
+      options.runs = std::stoi(argv[++i]);
+    } else if (arg == "--dir") {
+      options.folder = argv[++i];
+    } else if (arg == "--env") {
+      options.environment.emplace_back(argv[++i]);
+    } else {
+      throw std::runtime_error("unknown option " + arg);
+    }
+  }
+  if (options.argv.empty()) {
+    throw std::runtime_error("no binary given after --");
+  }
+  return options;
+}
+
+// The characters of the picture's 80 x 25 cells, from its screen image file.
+std::vector<std::uint8_t> PictureCharacters(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (file.size() < 7 + 4000) {
+    throw std::runtime_error(path + " is not a whole-screen picture");
+  }
+  std::vector<std::uint8_t> characters(2000);
+  for (std::size_t i = 0; i < 2000; ++i) {
+    characters[i] = static_cast<std::uint8_t>(file[7 + 2 * i]);
+  }
+  return characters;
+}
+
+// Whether the terminal shows the picture: every printable ASCII character
+// as itself, blanks as blanks, every other glyph as something.
+bool ShowsPicture(const TerminalScreen& screen, const std::vector<std::uint8_t>& characters) {
+  for (int cell = 0; cell < 2000; ++cell) {
+    const std::uint8_t code = characters[static_cast<std::size_t>(cell)];
+    const std::uint32_t shown = screen.CharAt(cell / 80, cell % 80);
+    const bool blank = shown == 0 || shown == ' ' || shown == 0xA0;
+    if (code > 0x20 && code < 0x7F ? shown != code
+        : code == 0x20 || code == 0 || code == 0xFF ? !blank
+                                                    : blank) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Splits what one read brought at the ends of synchronized updates, so that
+// each piece is one update of the screen.
+std::vector<std::string> Updates(const std::string& bytes) {
+  static constexpr std::string_view kEnd = "\x1b[?2026l";
+  std::vector<std::string> pieces;
+  std::size_t from = 0;
+  while (from < bytes.size()) {
+    const std::size_t end = bytes.find(kEnd, from);
+    const std::size_t to = end == std::string::npos ? bytes.size() : end + kEnd.size();
+    pieces.push_back(bytes.substr(from, to - from));
+    from = to;
+  }
+  return pieces;
+}
+
+struct PictureTiming {
+  std::int64_t nanoseconds = -1;  // -1: never complete
+  std::size_t bytes = 0;
+};
+
+// Reads until the terminal shows the whole picture (or the time-out).
+PictureTiming AwaitPicture(PtySession& session, TerminalScreen& screen,
+                           const std::vector<std::uint8_t>& characters, int timeoutMs) {
+  PictureTiming timing;
+  const std::int64_t deadline = NowNanoseconds() + std::int64_t{timeoutMs} * 1'000'000;
+  while (NowNanoseconds() < deadline && !session.Closed()) {
+    auto chunk = session.Read(50);
+    if (!chunk) {
+      continue;
+    }
+    timing.bytes += chunk->bytes.size();
+    session.Write(screen.Feed(chunk->bytes));
+    if (ShowsPicture(screen, characters)) {
+      timing.nanoseconds = chunk->nanoseconds;
+      return timing;
+    }
+  }
+  return timing;
+}
+
+double Milliseconds(std::int64_t ns) { return static_cast<double>(ns) * 1e-6; }
+
+int MeasurePicture(const Options& options) {
+  const auto characters = PictureCharacters(options.folder + "/VELQUA.SCR");
+  std::vector<double> times;
+  std::size_t bytes = 0;
+  for (int run = 0; run < options.runs; ++run) {
+    PtySession session(options.argv, options.folder, options.environment);
+    TerminalScreen screen;
+    const PictureTiming timing = AwaitPicture(session, screen, characters, 5000);
+    session.Signal(SIGTERM);
+    session.Finish(5000);
+    if (timing.nanoseconds < 0) {
+      std::fprintf(stderr, "run %d: the picture never stood whole on the terminal\n", run);
+      return 1;
+    }
+    times.push_back(Milliseconds(timing.nanoseconds));
+    bytes = timing.bytes;
+  }
+  std::sort(times.begin(), times.end());
+  std::printf("picture_runs=%zu\npicture_ms_min=%.2f\npicture_ms_median=%.2f\npicture_ms_max=%.2f\n",
+              times.size(), times.front(), times[times.size() / 2], times.back());
+  std::printf("picture_bytes=%zu\n", bytes);
+  return 0;
+}
+
+int MeasureShow(const Options& options) {
+  const auto characters = PictureCharacters(options.folder + "/VELQUA.SCR");
+  PtySession session(options.argv, options.folder, options.environment);
+  TerminalScreen screen;
+  const PictureTiming picture = AwaitPicture(session, screen, characters, 5000);
+  if (picture.nanoseconds < 0) {
+    std::fprintf(stderr, "the picture never stood whole on the terminal\n");
+    return 1;
+  }
+  AnimationTiming animations(screen);
+  while (!session.Closed()) {
+    auto chunk = session.Read(1000);
+    if (!chunk) {
+      continue;
+    }
+    for (const auto& piece : Updates(chunk->bytes)) {
+      session.Write(screen.Feed(piece));
+      animations.Update(chunk->nanoseconds, piece.size());
+    }
+  }
+  const Ending ending = session.Finish(5000);
+  std::printf("picture_ms=%.2f\npicture_bytes=%zu\n", Milliseconds(picture.nanoseconds),
+              picture.bytes);
+  animations.Print();
+  std::printf("exit_status=%d\nwall_s=%.3f\ncpu_s=%.3f\ncpu_percent=%.3f\nmax_rss_kb=%ld\n",
+              ending.status, Milliseconds(ending.wallNanoseconds) * 1e-3, ending.cpuSeconds,
+              100.0 * ending.cpuSeconds / (Milliseconds(ending.wallNanoseconds) * 1e-3),
+              ending.maxResidentKilobytes);
+  return 0;
+}
+
+}  // namespace
+}  // namespace velqua::bench
+
+int main(int argc, char** argv) {
+  try {
+    const auto options = velqua::bench::Parse(argc, argv);
+    if (options.mode == "picture") {
+      return velqua::bench::MeasurePicture(options);
+    }
+    if (options.mode == "show") {
+      return velqua::bench::MeasureShow(options);
+    }
+    throw std::runtime_error("unknown mode " + options.mode);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "velqua_pty_probe: %s\n", e.what());
+    return 2;
+  }
+}

@@ -1,0 +1,44 @@
+// The whole show with the bundled picture on the virtual machine: nobody
+// presses a key, so it runs until its tune ends, in simulated time. The
+// figure is the real time that the simulation of those seconds takes.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "console/console.h"
+#include "platform/virtual/virtual_machine.h"
+#include "show/show.h"
+
+namespace velqua {
+namespace {
+
+std::string BundledPicture() {
+  std::ifstream in(VELQUA_SOURCE_DIR "/assets/VELQUA.SCR", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void BM_WholeShow_Simulated(benchmark::State& state) {
+  const std::string picture = BundledPicture();
+  if (picture.empty()) {
+    state.SkipWithError("assets/VELQUA.SCR is missing");
+    return;
+  }
+  double simulatedSeconds = 0;
+  for (auto _ : state) {
+    VirtualMachine machine;
+    machine.files.entries[std::string(kPictureFileName)].bytes = picture;
+    Platform platform = machine.MakePlatform();
+    Console console(platform);
+    Show show(console);
+    console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+    simulatedSeconds = static_cast<double>(machine.now) * 1e-9;
+    benchmark::DoNotOptimize(machine.display.frames.size());
+  }
+  state.counters["simulated_s"] = simulatedSeconds;
+}
+BENCHMARK(BM_WholeShow_Simulated)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace velqua

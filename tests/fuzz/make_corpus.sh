@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Writes the seed corpora of the screen image and music fuzz targets (the
+# key decoder's seeds are written by hand). Run from anywhere; rewrites
+# tests/fuzz/corpus/{fuzz_screen_image,fuzz_music,fuzz_music_refs}/.
+set -euo pipefail
+corpus="$(cd "$(dirname "$0")" && pwd)/corpus"
+
+# header KIND SEGMENT OFFSET LENGTH: the 7 bytes, words little-endian.
+header() {
+  printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x\\x%02x\\x%02x\\x%02x' \
+    "$1" $(($2 & 255)) $(($2 >> 8)) $(($3 & 255)) $(($3 >> 8)) $(($4 & 255)) $(($4 >> 8)))"
+}
+# cells N: N pairs of a character and an attribute, cycling through both.
+cells() {
+  local i; for ((i = 0; i < $1; i++)); do printf "\\x$(printf %02x $((i % 256)))\\x$(printf %02x $(((i * 7) % 256)))"; done
+}
+
+d="$corpus/fuzz_screen_image"; rm -rf "$d"; mkdir -p "$d"
+: >"$d/empty"
+printf '\xfd\x00\xb8' >"$d/three_bytes"
+header 0xfd 0xb800 0 0 >"$d/header_length_0"
+header 0xfd 0xb800 0 4000 >"$d/header_only"
+{ header 0xfd 0xb800 0 4000; cells 2000; } >"$d/whole_screen"
+{ header 0xfd 0xb800 0 4000; cells 500; } >"$d/cut_short"
+{ header 0x00 0xb800 0x00a0 160; cells 80; } >"$d/row_2_other_marker"
+{ header 0xfd 0xb800 1 2; printf 'AB'; } >"$d/odd_offset"
+{ header 0xfd 0xb000 0x8000 8; cells 4; } >"$d/other_segment_same_place"
+{ header 0xfd 0xb7ff 0x0008 64; cells 32; } >"$d/straddles_screen_start"
+{ header 0xfd 0xb800 0x0f90 64; cells 32; } >"$d/runs_off_screen_end"
+{ header 0xfd 0xffff 0xffff 16; cells 8; } >"$d/top_of_memory"
+{ header 0xfd 0xb800 0 4; cells 2; printf 'junk after the data'; } >"$d/junk_after"
+
+d="$corpus/fuzz_music"; rm -rf "$d"; mkdir -p "$d"
+i=0
+while IFS= read -r line; do
+  printf '%s' "$line" >"$d/$(printf %02d $i)"; i=$((i + 1))
+done <<'TUNE'
+MBT100
+O4D16O3A16F16A16F16D16O4D16O3A16F16A16F16D16E16A16E16C+16E16
+A16F16A16O4D16C+16E16D16C+16O3B16A16G16A+16A16G16F16E16F16A16
+G16O2C+16D2
+mf t 1 0 0 l8 o2 c d e f g a b > c < < c
+MSN12;4..P8.N0ML C#8 D-. E+ B- MFCDE
+t255l64cdefgabcdefgabcdefgabcdefgabcdefgabcdefgab
+T31
+O-1
+N85
+B#
+CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC
+O+-+3C L123456 P65
+TUNE
+
+d="$corpus/fuzz_music_refs"; rm -rf "$d"; mkdir -p "$d"
+# count, variables, then the string; FF n refers to variable n.
+printf '\x01\x01\x03CDE\xff\x00X\xff\x00' >"$d/substring"
+printf '\x02\x00\x78\x00\x02\x00\x00\x20\x41T=\xff\x00;C L=\xff\x01;D' >"$d/numbers"
+printf '\x06\x01\x01C\x01\x02X\xff\x00\x01\x02X\xff\x01\x01\x02X\xff\x02\x01\x02X\xff\x03\x01\x02X\xff\x04X\xff\x05' >"$d/nested_six"
+printf '\x02\x00\x05\x00\x01\x01DX\xff\x00=\xff\x01' >"$d/type_mismatch"
+printf '\x01\x03\x00\x00\x00\x00\x00\x00\x50\x40O=\xff\x00;C' >"$d/double_octave"
+printf '\x00X\x03\x00' >"$d/reference_cut_short"
+printf '\x00X\x09\x00\x00' >"$d/type_code_9"
