@@ -19,6 +19,8 @@ std::string BundledPicture() {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+constexpr std::int64_t kLastKeyNanoseconds = 60'000'000'000;
+
 void BM_WholeShow_Simulated(benchmark::State& state) {
   const std::string picture = BundledPicture();
   if (picture.empty()) {
@@ -29,10 +31,16 @@ void BM_WholeShow_Simulated(benchmark::State& state) {
   for (auto _ : state) {
     VirtualMachine machine;
     machine.files.entries[std::string(kPictureFileName)].bytes = picture;
+    machine.streams.outputIsConsole = false;  // an error report ends it at once
+    machine.keyboard.Script(kLastKeyNanoseconds, PcKey{13, 28});  // should the tune not end it
     Platform platform = machine.MakePlatform();
     Console console(platform);
     Show show(console);
     console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+    if (!machine.streams.output.empty()) {
+      state.SkipWithError(("the show reported: " + machine.streams.output).c_str());
+      return;
+    }
     simulatedSeconds = static_cast<double>(machine.now) * 1e-9;
     benchmark::DoNotOptimize(machine.display.frames.size());
   }

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   velqua::VirtualMachine machine;
   machine.files.entries[std::string(velqua::kPictureFileName)].bytes.assign(
       reinterpret_cast<const char*>(data), size);
-  machine.keyboard.Type(velqua::PcKey{13, 28});  // answers the prompt after a report
+  machine.streams.outputIsConsole = false;  // a report then needs no key
   velqua::Platform platform = machine.MakePlatform();
   velqua::Console console(platform);
   console.lifetime.SetPromptPauseMilliseconds(0);

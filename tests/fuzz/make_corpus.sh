@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Writes the seed corpora of the screen image and music fuzz targets (the
-# key decoder's seeds are written by hand). Run from anywhere; rewrites
-# tests/fuzz/corpus/{fuzz_screen_image,fuzz_music,fuzz_music_refs}/.
+# Writes the seed corpora of the fuzz targets under tests/fuzz/corpus/.
+# Run from anywhere; rewrites them.
 set -euo pipefail
 corpus="$(cd "$(dirname "$0")" && pwd)/corpus"
 
@@ -59,3 +58,15 @@ printf '\x02\x00\x05\x00\x01\x01DX\xff\x00=\xff\x01' >"$d/type_mismatch"
 printf '\x01\x03\x00\x00\x00\x00\x00\x00\x50\x40O=\xff\x00;C' >"$d/double_octave"
 printf '\x00X\x03\x00' >"$d/reference_cut_short"
 printf '\x00X\x09\x00\x00' >"$d/type_code_9"
+
+d="$corpus/fuzz_key_decoder"; rm -rf "$d"; mkdir -p "$d"
+# options (bit 0 UTF-8, bit 1 cursor report awaited), then length-prefixed chunks.
+printf '\x01\x03\x1b[A\x03\x1bOB\x04\x1b[1~\x05\x1b[15~' >"$d/xterm_cursor_and_function"
+printf '\x01\x06\x1b[1;5D\x06\x1b[1;2P\x07\x1b[15;5~\x06\x1b[1;3Q' >"$d/xterm_modifiers"
+printf '\x01\x04\x1b[[A\x04\x1b[[E\x05\x1b[25~\x02\x1b\t' >"$d/linux_console"
+printf '\x01\x04\x1b[7^\x04\x1b[2$\x03\x1bOa\x03\x1b[d\x05\x1b\x1b[A' >"$d/rxvt"
+printf '\x01\x02\xc3\xa9\x03\xe2\x96\x88\x01\xc3\x01\xa9\x02\x1bf\x01\x7f\x01\x00' >"$d/utf8_alt_split"
+printf '\x00\x02\xe6\xe1\x01\x1b' >"$d/eight_bit_alt_lone_escape"
+printf '\x03\x08\x1b[12;40R\x03\x1b[A' >"$d/cursor_report_awaited"
+printf '\x01\x20\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;1\x05\x1b[?1u\x04\x1b[>c' >"$d/overlong_and_unknown"
+printf '\x01\x01\x1b\x01[\x02\x31;\x02\x35~' >"$d/sequence_byte_by_byte"

@@ -23,7 +23,7 @@ inline void RunPlayMusic(const std::function<ByteString(VariableRegistry&)>& pre
   FastToneOutput tone;
   Platform platform{machine.display, machine.keyboard,    machine.streams, machine.clock,
                     machine.files,   machine.environment, tone};
-  machine.keyboard.Type(PcKey{13, 28});  // answers the prompt after a report
+  machine.streams.outputIsConsole = false;  // a report then needs no key
   Console console(platform);
   console.lifetime.SetPromptPauseMilliseconds(0);
   const ByteString text = prepare(console.variables);

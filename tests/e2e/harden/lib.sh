@@ -1,0 +1,121 @@
+# Shared by tests/e2e/test_harden_*.sh: the real binary in tmux, each case in
+# a folder of its own under one temporary folder, on a tmux server of the
+# script's own. Every wait polls for its condition with a time-out.
+#   source lib.sh <velqua-binary> <build-dir>
+set -euo pipefail
+
+VELQUA=$(realpath "$1")
+BUILD=$(realpath "$2")
+HARDEN=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+SOURCE=$(cd "$HARDEN/../../.." && pwd)
+PICTURE="$SOURCE/assets/VELQUA.SCR"
+MARK_TEXT="any key ends the show"  # row 25 of the bundled picture, never animated
+SOCKET="velqua-harden-$$-$RANDOM"
+TMP=$(mktemp -d "${TMPDIR:-/tmp}/velqua-harden.XXXXXX")
+chmod 755 "$TMP"
+
+t() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+
+cleanup() {
+  t kill-server 2>/dev/null || true
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+CURRENT=""
+fail() {
+  echo "FAIL${CURRENT:+ [$CURRENT]}: $*" >&2
+  if [ -n "$CURRENT" ] && t has-session -t "$CURRENT" 2>/dev/null; then
+    echo "--- screen:" >&2
+    t capture-pane -p -t "$CURRENT" >&2 || true
+    echo "--- stty before / after:" >&2
+    cat "$TMP/$CURRENT/stty.before" "$TMP/$CURRENT/stty.after" 2>/dev/null >&2 || true
+  fi
+  exit 1
+}
+
+# wait_for SECONDS DESCRIPTION COMMAND...: polls every 20 ms.
+wait_for() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $what"
+    sleep 0.02
+  done
+}
+
+screen_of() { t capture-pane -p -t "$1"; }
+screen_has() { screen_of "$1" | grep -qF -- "$2"; }
+flag() { t display -p -t "$1" "#{$2}"; }
+
+# The state of the terminal that a program must give back as it found it.
+MODES='#{alternate_on} #{cursor_flag} #{insert_flag} #{keypad_cursor_flag} #{keypad_flag} #{mouse_any_flag} #{origin_flag} #{wrap_flag} #{pane_title}'
+modes_of() { t display -p -t "$1" "$MODES"; }
+
+# start_case NAME [REDIRECTIONS]: a session of 80 x 25 whose shell waits for
+# go, then runs the binary in the case's folder (whatever the case put
+# there) with the redirections, recording its pid, exit status and the
+# terminal settings before and after. Called after the folder is prepared.
+# CASE_COMMAND, when set, is run in place of the binary (words split).
+start_case() {
+  local name=$1 redirect=${2:-} command=${CASE_COMMAND:-$VELQUA}
+  local dir="$TMP/$name"
+  mkdir -p "$dir"
+  cat >"$dir/run.sh" <<RUN
+cd "$dir"
+while [ ! -e go ]; do sleep 0.01; done
+stty -g >stty.before
+sh -c 'echo \$\$ >pid; exec "\$@"' sh $command $redirect
+echo \$? >rc.tmp && mv rc.tmp rc
+stty -g >stty.after
+printf '\r\nAFTER-MARK'
+RUN
+  t new-session -d -s "$name" -x 80 -y 25 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
+    -e "VELQUA_CASE=$name" "bash --noprofile --norc $dir/run.sh"
+  t set-option -t "$name" remain-on-exit on
+  CURRENT=$name
+  modes_of "$name" >"$dir/modes.before"
+  touch "$dir/go"
+}
+
+case_dir() { echo "$TMP/$1"; }
+pid_of() { cat "$TMP/$1/pid"; }
+has_pid() { [ -s "$TMP/$1/pid" ]; }
+has_ended() { [ -e "$TMP/$1/rc" ] && screen_has "$1" AFTER-MARK; }
+exit_status() { cat "$TMP/$1/rc"; }
+
+# Waits for the program to end, then checks the terminal given back: the
+# same stty settings, the cursor shown, the modes and title as before, and
+# text written afterwards in the terminal's default colours.
+expect_given_back() {
+  local name=$1 dir="$TMP/$1"
+  CURRENT=$name
+  wait_for 20 "the program to end" has_ended "$name"
+  cmp -s "$dir/stty.before" "$dir/stty.after" || fail "stty settings not given back"
+  local before after
+  before=$(cat "$dir/modes.before")
+  after=$(modes_of "$name")
+  [ "$before" = "$after" ] || fail "terminal modes: before '$before', after '$after'"
+  [ "$(flag "$name" cursor_flag)" = 1 ] || fail "cursor hidden after the end"
+  local line
+  line=$(t capture-pane -p -e -t "$name" | grep -F AFTER-MARK) || fail "no AFTER-MARK line"
+  case "$line" in
+    AFTER-MARK*) ;;
+    *) fail "text after the end is not in default colours: $(printf %q "$line")" ;;
+  esac
+}
+
+# A screen image file of the whole screen from a text of 2000 characters
+# (one byte each) in one attribute: make_picture FILE ATTRIBUTE-BYTE TEXT.
+make_picture() {
+  local file=$1 attribute=$2 text=$3
+  {
+    printf '\xfd\x00\xb8\x00\x00\xa0\x0f'
+    local i
+    for ((i = 0; i < 2000; i++)); do
+      printf '%s' "${text:i:1}"
+      printf "\\x$attribute"
+    done
+  } >"$file"
+}
