@@ -55,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const auto& input : chunked) {
     if (input.kind == velqua::DecodedInput::Kind::CursorReport) {
-      Check(awaiting && input.position.row >= 1 && input.position.column >= 1);
+      // The values as the terminal sent them (0 included), capped; the text
+      // screen clamps them into the screen.
+      Check(awaiting && input.position.row >= 0 && input.position.row <= 100000 &&
+            input.position.column >= 0 && input.position.column <= 100000);
     }
   }
   if (!awaiting) {
