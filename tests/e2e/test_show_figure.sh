@@ -8,18 +8,21 @@ cell 4 5 0F "<"
 cell 4 20 0B "still"
 picture "$work/VELQUA.SCR"
 
+# The screen as 25 lines of 80 cells, trailing blanks included.
+padded() { plain show | head -n 25 | while IFS= read -r line; do printf '%-80s\n' "$line"; done; }
+# The screen with the figure's cell and the cell above masked.
+masked() { sed '3s/^\(....\)./\1#/;4s/^\(....\)./\1#/' <<<"$1"; }
+shows_picture() { plain show | grep -q still; }
+
 run show
+until_ 10 shows_picture || fail "no picture"
+baseline="$(masked "$(padded)")"
 states=""
-others=""
 deadline=$((SECONDS + 8))
 while [ "$SECONDS" -lt "$deadline" ]; do
-  screen="$(plain show)"
-  above="$(sed -n 3p <<<"$screen")"
-  below="$(sed -n 4p <<<"$screen")"
-  states+="[${above:4:1}${below:4:1}]"
-  # Everything but the two cells, as one line.
-  others="$(sed -n '1,2p;5,25p' <<<"$screen" | tr -d '\n')|${above:0:4}${above:5}|${below:0:4}${below:5}"
-  [ "$others" = "||    still" ] || { fail "other cells changed: $others"; break; }
+  screen="$(padded)"
+  states+="[$(sed -n 3p <<<"$screen" | cut -c5)$(sed -n 4p <<<"$screen" | cut -c5)]"
+  [ "$(masked "$screen")" = "$baseline" ] || { fail "other cells changed:"$'\n'"$screen"; break; }
   case "$states" in *"[\\/]"*"[ <]"*) break ;; esac
   sleep 0.05
 done
