@@ -4,7 +4,11 @@
 #include "console/error_messages.h"
 #include "tools/kit_commands.h"
 #include "tools/kit_error.h"
+#include "platform/sdl/tone_renderer.h"
+#include "tools/kit_files.h"
 #include "tools/music_recording.h"
+#include "tools/music_render.h"
+#include "tools/wav_file.h"
 
 namespace velqua {
 
@@ -47,12 +51,20 @@ int RunTuneEntries(const CommandArguments&, KitStreams& io) {
   return 0;
 }
 
-int RunMmlRender(const CommandArguments&, KitStreams&) {
-  throw KitFailure("mml render: not in this build");
+int RunMmlRender(const CommandArguments& arguments, KitStreams&) {
+  const MusicRecording recording = RecordMusic(arguments.operands);
+  if (recording.failure) {
+    ThrowRefusal(recording, arguments.operands.size());
+  }
+  WriteFileBytes(arguments.options.at("-o"),
+                 MakeWavFile(RenderRecording(recording), kToneSampleRateHz));
+  return 0;
 }
 
-int RunTuneRender(const CommandArguments&, KitStreams&) {
-  throw KitFailure("tune render: not in this build");
+int RunTuneRender(const CommandArguments& arguments, KitStreams&) {
+  WriteFileBytes(arguments.options.at("-o"),
+                 MakeWavFile(RenderRecording(RecordTune()), kToneSampleRateHz));
+  return 0;
 }
 
 }  // namespace velqua

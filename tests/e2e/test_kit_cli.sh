@@ -81,5 +81,20 @@ expect 2 "mml entries: expected STRING..." "$kit" mml entries
 expect 0 "" "$kit" tune entries
 [ "$(wc -l <"$work/out")" = 322 ] || fail "tune entries: $(wc -l <"$work/out") lines, not 322"
 
+# mml render and tune render: WAV, 48000 Hz mono 16-bit, one tick of
+# silence, the entries, the last edge settled (16 samples).
+samples() { echo $(( ($1 * 4915200 + 59658) / 59659 + 16 )); }
+expect 0 "" "$kit" mml render -o "$work/a.wav" A
+[ "$(head -c 44 "$work/a.wav" | od -An -tx1 | tr -d ' \n' | cut -c1-8,17-80)" = \
+  5249464657415645666d7420100000000100010080bb0000007701000200100064617461 ] ||
+  fail "a.wav: not a 48000 Hz mono 16-bit WAV"
+[ "$(stat -c %s "$work/a.wav")" = $(( 44 + 2 * $(samples 300) )) ] || fail "a.wav: wrong length"
+expect 2 "mml render: -o OUT.wav is needed" "$kit" mml render A
+expect 1 "Illegal function call (error 5) at character 3" "$kit" mml render -o "$work/b.wav" L65
+[ ! -e "$work/b.wav" ] || fail "a refused string still wrote b.wav"
+expect 0 "" "$kit" tune render -o "$work/tune.wav"
+[ "$(stat -c %s "$work/tune.wav")" = $(( 44 + 2 * $(samples $((161 * 88 + 1))) )) ] ||
+  fail "tune.wav: wrong length"
+
 [ "$failures" = 0 ] && echo "kit cli: all passed"
 exit "$failures"
