@@ -11,6 +11,7 @@
 #include "tools/picture_report.h"
 #include "tools/picture_text.h"
 #include "tools/screen_image_file.h"
+#include "tools/terminal_preview.h"
 
 namespace velqua {
 
@@ -120,8 +121,19 @@ int RunScrFromText(const CommandArguments& arguments, KitStreams&) {
   return 0;
 }
 
-int RunScrShow(const CommandArguments&, KitStreams&) {
-  throw KitFailure("scr show: not in this build");
+int RunScrShow(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  const ByteString file = ReadFileBytes(in);
+  PrintWarnings(io, DescribePicture(in, file).warnings);  // a short header fails here
+  if (!HaveTerminal()) {
+    throw KitFailure("scr show: no terminal to draw on (no controlling terminal)");
+  }
+  const int errorCode = ShowOnTerminal(file);
+  if (errorCode != 0) {
+    throw KitFailure(in + ": the show's loader ends with error " + std::to_string(errorCode) +
+                     ", " + std::string(ErrorText(errorCode)));
+  }
+  return 0;
 }
 
 }  // namespace velqua

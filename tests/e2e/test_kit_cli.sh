@@ -72,6 +72,9 @@ expect 0 "" "$kit" scr from-text "$work/pic.txt" "$work/pic.colours" "$work/pic.
 sed -i 's/^x = 1E$/x = 1G/' "$work/pic.colours"
 expect 1 "pic.colours: line 2" "$kit" scr from-text "$work/pic.txt" "$work/pic.colours" "$work/p2.scr"
 
+# scr show needs a terminal to draw on.
+expect 1 "scr show: no terminal to draw on" setsid -w "$kit" scr show "$work/plain.scr"
+
 # mml entries: one line per entry; a refused string gives its error and where.
 expect 0 "" "$kit" mml entries A
 [ "$(cat "$work/out")" = "$(printf 'Note 262 1760\nGap 37 0')" ] || fail "mml entries A: $(cat "$work/out")"
