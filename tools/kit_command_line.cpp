@@ -61,8 +61,9 @@ constexpr CommandSpec kCommands[] = {
      "articulation, foreground) and carrying the settings over, and prints every\n"
      "entry of the note queue: `Note TICKS HZ` for a tone or rest (HZ 0) and\n"
      "`Gap TICKS 0` for the silence after a tone. A tick is 2048/1193180 s.\n"
-     "A string the player refuses ends with its error and the character where\n"
-     "reading stopped.\n\n"
+     "A string the player refuses ends the command with the player's error and\n"
+     "the character where reading stopped (status 1); the entries queued before\n"
+     "the refused command are listed all the same.\n\n"
      "Example:\n  velqua-kit mml entries T100 C16 \"L8 O2 A B\"\n",
      1, kAny, "", "", RunMmlEntries},
     {"mml", "render", "-o OUT.wav STRING...", "music strings rendered to a WAV file",
@@ -72,9 +73,11 @@ constexpr CommandSpec kCommands[] = {
      "Example:\n  velqua-kit mml render -o scale.wav \"T150 L8 O3 CDEFGAB>C\"\n",
      1, kAny, "", "-o", RunMmlRender},
     {"tune", "entries", "", "the note-queue entries of the show's tune",
-     "Runs the show on a machine of its own with nobody pressing a key and\n"
-     "prints the entries of its tune as they sound: \"MBT100\" and phrases 1 to\n"
-     "11, cut where the eleventh music event ends the show.\n\n"
+     "Runs the show on a machine of its own, with nobody pressing a key and a\n"
+     "picture without figures, and prints the entries of its tune as they sound,\n"
+     "in the form of `mml entries`: \"MBT100\" and phrases 1 to 11, cut where the\n"
+     "eleventh music event ends the show. That event comes as phrase 11's\n"
+     "second note begins, so neither that note nor the closing half note sounds.\n\n"
      "Example:\n  velqua-kit tune entries\n",
      0, 0, "", "", RunTuneEntries},
     {"tune", "render", "-o OUT.wav", "the show's tune rendered to a WAV file",

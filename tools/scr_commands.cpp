@@ -57,7 +57,7 @@ std::string CellList(const std::vector<CellPosition>& cells) {
 // The picture as the show's loader leaves it; a file the loader refuses
 // outright is a failure, short data a warning.
 CellGrid LoadForShowing(const std::string& name, ByteView file, KitStreams& io) {
-  if (file.size() < 7) {
+  if (file.size() < kScreenImageHeaderBytes) {
     DescribePicture(name, file);  // throws the failure with its reason
   }
   const LoadedPicture picture = LoadPicture(file);
