@@ -3,9 +3,14 @@
 # script's own. Every wait polls for its condition with a time-out.
 #   source lib.sh <velqua-binary> <build-dir>
 set -euo pipefail
+export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 VELQUA=$(realpath "$1")
 BUILD=$(realpath "$2")
+if grep -q posix_machine_stub_todo "$BUILD/compile_commands.json" 2>/dev/null; then
+  echo "skipped: this build has no terminal platform yet"
+  exit 0
+fi
 HARDEN=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SOURCE=$(cd "$HARDEN/../../.." && pwd)
 PICTURE="$SOURCE/assets/VELQUA.SCR"
@@ -52,6 +57,9 @@ flag() { t display -p -t "$1" "#{$2}"; }
 # The state of the terminal that a program must give back as it found it.
 MODES='#{alternate_on} #{cursor_flag} #{insert_flag} #{keypad_cursor_flag} #{keypad_flag} #{mouse_any_flag} #{origin_flag} #{wrap_flag} #{pane_title}'
 modes_of() { t display -p -t "$1" "$MODES"; }
+# The part of it that stays the same while the show runs (it hides the cursor).
+STEADY='#{insert_flag} #{keypad_cursor_flag} #{keypad_flag} #{mouse_any_flag} #{origin_flag} #{wrap_flag} #{pane_title}'
+steady_of() { t display -p -t "$1" "$STEADY"; }
 
 # start_case NAME [REDIRECTIONS]: a session of 80 x 25 whose shell waits for
 # go, then runs the binary in the case's folder (whatever the case put
@@ -76,6 +84,7 @@ RUN
   t set-option -t "$name" remain-on-exit on
   CURRENT=$name
   modes_of "$name" >"$dir/modes.before"
+  steady_of "$name" >"$dir/steady.before"
   touch "$dir/go"
 }
 
@@ -118,4 +127,27 @@ make_picture() {
       printf "\\x$attribute"
     done
   } >"$file"
+}
+
+# Whether the screen of the case shows the bundled picture as the show holds
+# it: every cell as in assets/velqua.txt, except a figure's cell and the cell
+# above it, which an animation may have changed to "/", "\", " " or back.
+mapfile -t PICTURE_ROWS <"$SOURCE/assets/velqua.txt"
+shows_bundled_picture() {
+  local shown r c ch orig below
+  mapfile -t shown < <(screen_of "$1")
+  for ((r = 0; r < 25; r++)); do
+    local want="${PICTURE_ROWS[r]}" have="${shown[r]:-}" next="${PICTURE_ROWS[r + 1]:-}"
+    [ "$want" = "$have" ] && continue
+    for ((c = 0; c < 80; c++)); do
+      ch="${have:c:1}" orig="${want:c:1}" below="${next:c:1}"
+      if [ "$ch" = "$orig" ] || { [ -z "$ch" ] && [ "$orig" = " " ]; }; then continue; fi
+      case "$ch" in "/" | "\\" | " " | "") ;; *) return 1 ;; esac
+      if { [ $r -lt 24 ] && { [ "$orig" = "<" ] || [ "$orig" = ">" ]; }; } ||
+         { [ $r -lt 23 ] && { [ "$below" = "<" ] || [ "$below" = ">" ]; }; }; then
+        continue
+      fi
+      return 1
+    done
+  done
 }

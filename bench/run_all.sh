@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Runs every benchmark and measurement and prints one table of figures, each
+# with its aim and the command that reproduces it.
+#   bash bench/run_all.sh <bench-build-dir>
+# Two whole shows of about 25 s run side by side on a pseudo-terminal: one
+# with no sound device (this machine's case), one with SDL's disk driver
+# writing the sound to a file for the tone timing.
+set -euo pipefail
+build=$(cd "${1:-build-bench}" && pwd)
+source=$(cd "$(dirname "$0")/.." && pwd)
+bench="$build/bench"
+work=$(mktemp -d "${TMPDIR:-/tmp}/velqua-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+for run in silent disk picture; do
+  mkdir -p "$work/$run" && cp "$source/assets/VELQUA.SCR" "$work/$run/"
+done
+
+b=${build#"$source"/}  # commands as typed from the source folder
+probe_show="$b/bench/velqua_pty_probe show --dir DIR -- $b/velqua"
+probe_disk="$b/bench/velqua_pty_probe show --dir DIR --env SDL_AUDIODRIVER=disk --env SDL_DISKAUDIOFILE=DIR/capture.raw -- $b/velqua; $b/bench/velqua_tone_timing DIR/capture.raw"
+
+echo "running two whole shows (about 25 s) and the benchmarks ..." >&2
+"$bench/velqua_pty_probe" show --dir "$work/silent" --env SDL_AUDIODRIVER= -- "$build/velqua" \
+  >"$work/silent.txt" 2>"$work/silent.err" &
+silent=$!
+"$bench/velqua_pty_probe" show --dir "$work/disk" --env SDL_AUDIODRIVER=disk \
+  --env "SDL_DISKAUDIOFILE=$work/disk/capture.raw" -- "$build/velqua" \
+  >"$work/disk.txt" 2>"$work/disk.err" &
+disk=$!
+"$bench/velqua_bench" --benchmark_format=csv >"$work/bench.csv" 2>"$work/bench.err"
+"$bench/velqua_alias_level" >"$work/alias.txt"
+"$bench/velqua_tone_timing" --offline >"$work/offline.txt"
+wait $silent || { cat "$work/silent.err" >&2; exit 1; }
+wait $disk || { cat "$work/disk.err" >&2; exit 1; }
+"$bench/velqua_tone_timing" "$work/disk/capture.raw" >"$work/capture.txt" 2>&1 || true
+"$bench/velqua_pty_probe" picture --runs 30 --dir "$work/picture" -- "$build/velqua" >"$work/picture.txt"
+
+value() { sed -n "s/^$2=//p" "$work/$1.txt"; }
+# Google Benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,...
+nanoseconds() { awk -F, -v n="\"$1\"" '$1 == n { printf "%.1f", $4 }' "$work/bench.csv"; }
+show_ms() { awk -F, '$1 == "\"BM_WholeShow_Simulated\"" { printf "%.1f", $4 }' "$work/bench.csv"; }
+sim_s=$(awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "\"simulated_s\"") c = i }
+                 $1 == "\"BM_WholeShow_Simulated\"" { printf "%.2f", $c }' "$work/bench.csv")
+
+row() { printf '| %s | %s | %s | `%s` |\n' "$@"; }
+echo
+echo "| Figure | Measured | Aim | Command |"
+echo "|---|---|---|---|"
+row "Tone timing, largest error of an entry start (disk capture, $(value capture tone_edges) edges)" \
+  "$(value capture tone_error_samples_max) samples" "≤ 1 sample" "$probe_disk"
+row "Tone timing, drift first to last entry (disk capture)" "$(value capture tone_drift_samples) samples" \
+  "none" "$probe_disk"
+row "Tone timing, largest error / drift (offline renderer)" \
+  "$(value offline tone_error_samples_max) / $(value offline tone_drift_samples) samples" "≤ 1 / none" \
+  "$b/bench/velqua_tone_timing --offline"
+for hz in 65 440 2093 4186 7902; do
+  row "Worst alias against the fundamental, $hz Hz" "$(value alias "alias_dbc_$hz") dBc" "≤ -70 dBc" \
+    "$b/bench/velqua_alias_level"
+done
+row "Animation frames seen ($(value silent animations) animations)" \
+  "interval error ≤ $(value silent frame_interval_error_ms_max) ms (mean $(value silent frame_interval_error_ms_mean) ms)" \
+  "within 1 ms" "$probe_show"
+row "Animation frames, error from the animation's first frame (accumulation)" \
+  "≤ $(value silent frame_from_first_error_ms_max) ms" "within 1 ms" "$probe_show"
+row "Bytes to the terminal per animation frame" \
+  "$(value silent frame_bytes_mean) mean, $(value silent frame_bytes_max) max" "≤ 14 mean" "$probe_show"
+row "Bytes to the terminal until the whole picture stands" "$(value picture picture_bytes)" "" \
+  "$b/bench/velqua_pty_probe picture --runs 30 --dir DIR -- $b/velqua"
+row "Process start to the whole picture written, no sound device" \
+  "$(value picture picture_ms_median) ms median, $(value picture picture_ms_max) ms max of $(value picture picture_runs)" \
+  "≤ 10 ms" "$b/bench/velqua_pty_probe picture --runs 30 --dir DIR -- $b/velqua"
+row "CPU time of a whole show against its wall time, no sound device" \
+  "$(value silent cpu_percent) % ($(value silent cpu_s) s of $(value silent wall_s) s)" "≤ 2 %" "$probe_show"
+row "CPU time of a whole show, SDL disk driver" \
+  "$(value disk cpu_percent) % ($(value disk cpu_s) s of $(value disk wall_s) s)" "" "$probe_disk"
+row "Peak resident memory of a whole show, no sound device" "$(value silent max_rss_kb) KiB" "" "$probe_show"
+row "Whole show on the virtual machine, simulated time" "$(show_ms) ms for $sim_s s of show" "" \
+  "$b/bench/velqua_bench --benchmark_filter=WholeShow"
+row "MusicTick in the middle of an entry" "$(nanoseconds BM_MusicTick_MidEntry) ns" "" \
+  "$b/bench/velqua_bench --benchmark_filter=MusicTick"
+row "MusicTick taking an entry (with one AppendEntry)" "$(nanoseconds BM_MusicTick_TakeEntry_WithAppend) ns" "" \
+  "$b/bench/velqua_bench --benchmark_filter=MusicTick"
+row "PollEvents with nothing due" "$(nanoseconds BM_PollEvents_NothingDue) ns" "" \
+  "$b/bench/velqua_bench --benchmark_filter=PollEvents"
+row "PollKey with no key waiting (virtual keyboard)" "$(nanoseconds BM_PollKey_NoKey) ns" "" \
+  "$b/bench/velqua_bench --benchmark_filter=PollKey"
+row "PlayMusic of one phrase (17 notes, background)" "$(nanoseconds BM_PlayMusic_OnePhrase) ns" "" \
+  "$b/bench/velqua_bench --benchmark_filter=PlayMusic"
+echo
+echo "DIR: a folder holding a copy of assets/VELQUA.SCR. Exit status of the shows:" \
+  "$(value silent exit_status), $(value disk exit_status)."
