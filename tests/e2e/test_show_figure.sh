@@ -23,11 +23,13 @@ while [ "$SECONDS" -lt "$deadline" ]; do
   screen="$(padded)"
   states+="[$(sed -n 3p <<<"$screen" | cut -c5)$(sed -n 4p <<<"$screen" | cut -c5)]"
   [ "$(masked "$screen")" = "$baseline" ] || { fail "other cells changed:"$'\n'"$screen"; break; }
-  case "$states" in *"[\\/]"*"[ <]"*) break ;; esac
+  case "$states" in *"[\\ ]"*"[ <]"*) break ;; esac
   sleep 0.05
 done
+# Frames 2 and 4 give way at once; frame 3, "\\" above a blank, stands for
+# three pauses.
 case "$states" in
-  *"[\\/]"*) ;;
+  *"[\\ ]"*) ;;
   *) fail "no frame of the animation seen: $states" ;;
 esac
 case "$states" in
