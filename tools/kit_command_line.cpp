@@ -43,9 +43,11 @@ constexpr CommandSpec kCommands[] = {
      "  velqua-kit scr to-ans VELQUA.SCR --utf8\n",
      1, 1, "--utf8", "", RunScrToAns},
     {"scr", "show", "IN.SCR", "draw a screen image file on this terminal as the show does",
-     "Draws the picture on this terminal through the show's own display, as the\n"
-     "show would put it there, and returns to the prompt below it.\n\n"
-     "Example:\n  velqua-kit scr show VELQUA.SCR\n",
+     "Draws the picture on this terminal through the show's own display and\n"
+     "loader, as the show puts it there, and returns to the prompt below it. As\n"
+     "in the show, with the terminal's cursor on row 25 or below the picture is\n"
+     "first scrolled up one row: clear the terminal first to see it whole.\n\n"
+     "Example:\n  clear; velqua-kit scr show VELQUA.SCR\n",
      1, 1, "", "", RunScrShow},
     {"scr", "info", "IN.SCR", "the header, the cells covered and the figures of a screen image file",
      "Tells the header fields of a screen image file, which cells of the 80 x 25\n"
