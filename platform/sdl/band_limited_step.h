@@ -23,10 +23,10 @@ class BandLimitedStep {
   static const BandLimitedStep& Shared();
 
 
-  // The step's value offsetSamples after the edge, for offsets strictly
-  // inside (-kHalfWidthSamples, kHalfWidthSamples).
-  double At(double offsetSamples) const noexcept {
-    const double position = (offsetSamples + kHalfWidthSamples) * kPointsPerSample;
+  // The step's value at a table position: (offset from the edge in samples
+  // + kHalfWidthSamples) x kPointsPerSample, in
+  // [0, 2 x kHalfWidthSamples x kPointsPerSample).
+  double AtPoint(double position) const noexcept {
     const auto index = static_cast<std::size_t>(position);
     const double fraction = position - static_cast<double>(index);
     const double low = table_[index];

@@ -8,9 +8,10 @@ namespace velqua {
 
 namespace {
 
-// Ticks run together on one wake-up: about 5 ms, a cost of some 200
-// wake-ups a second.
-constexpr std::int64_t kTicksPerWake = 3;
+// Ticks run together on one wake-up: 10.3 ms, as often as the audio device
+// would call back (10.7 ms at 512 frames). A wake-up costs 40-80 us of CPU
+// on a virtual machine, so waking each tick would cost some 3 %.
+constexpr std::int64_t kTicksPerWake = 6;
 // Further behind than this (the process was stopped, the machine suspended)
 // the time base starts afresh instead of running the missed ticks at once,
 // which would rush through the music.

@@ -15,10 +15,11 @@ std::int64_t ToneRenderer::SamplesUntilNextTick() const noexcept {
 void ToneRenderer::Render(std::span<float> samples) noexcept {
   while (cursor_ < kLead) {
     Advance();  // the lead-in before the stream's first sample
+    OutputAt();
   }
   for (float& sample : samples) {
     Advance();
-    sample = OutputAt(cursor_ - 1 - kLead);
+    sample = OutputAt();
   }
 }
 
@@ -45,7 +46,7 @@ void ToneRenderer::EmitWaveEdgesBefore(std::int64_t sample) noexcept {
   const std::int64_t scale = 2 * frequencyHz_;
   const std::int64_t position = (sample - waveOrigin_) * scale;
   while (nextWaveEdge_ * kToneSampleRateHz < position) {
-    Push({waveOrigin_, nextWaveEdge_ * kToneSampleRateHz, scale, -2 * level_});
+    Push(waveOrigin_, nextWaveEdge_ * kToneSampleRateHz, scale, -2 * level_);
     level_ = -level_;
     ++nextWaveEdge_;
   }
@@ -59,15 +60,16 @@ void ToneRenderer::StartSound(ToneState state, std::int64_t sample) noexcept {
     return;
   }
   const int level = frequencyHz == 0 ? 0 : 1;
-  Push({sample, 0, 1, level - level_});
+  Push(sample, 0, 1, level - level_);
   level_ = level;
   frequencyHz_ = frequencyHz;
   waveOrigin_ = sample;
   nextWaveEdge_ = 1;
 }
 
-void ToneRenderer::Push(Edge edge) noexcept {
-  if (edge.jump == 0) {
+void ToneRenderer::Push(std::int64_t origin, std::int64_t offset, std::int64_t scale,
+                        int jump) noexcept {
+  if (jump == 0) {
     return;
   }
   if (edgeCount_ == kEdgeCapacity) {
@@ -77,30 +79,32 @@ void ToneRenderer::Push(Edge edge) noexcept {
     firstEdge_ = (firstEdge_ + 1) % kEdgeCapacity;
     --edgeCount_;
   }
-  edges_[(firstEdge_ + edgeCount_) % kEdgeCapacity] = edge;
+  // The edge lies within the sample before the cursor, or on it; the output
+  // sample kLead before the cursor is the first it reaches: at distance
+  // (cursor - edge) into the step, between 0 and 1 sample. The distance is
+  // an exact fraction; one division rounds it, and each further sample adds
+  // exactly one sample's points.
+  const std::int64_t distance = (cursor_ - origin) * scale - offset;
+  const double position = static_cast<double>(distance) / static_cast<double>(scale) *
+                          BandLimitedStep::kPointsPerSample;
+  edges_[(firstEdge_ + edgeCount_) % kEdgeCapacity] = {position, jump};
   ++edgeCount_;
 }
 
-float ToneRenderer::OutputAt(std::int64_t sample) noexcept {
+float ToneRenderer::OutputAt() noexcept {
   // The output is the ideal level after every settled edge plus each recent
-  // edge's band-limited step, taken at the sample's exact distance from it.
-  // Distances are worked out in integers, so nothing drifts.
-  constexpr std::int64_t width = BandLimitedStep::kHalfWidthSamples;
-  while (edgeCount_ > 0) {
-    const Edge& edge = edges_[firstEdge_];
-    if ((sample - edge.origin) * edge.scale - edge.offset < width * edge.scale) {
-      break;
-    }
-    settledLevel_ += edge.jump;
+  // edge's band-limited step at the sample's distance from it.
+  constexpr double kEnd = 2.0 * BandLimitedStep::kHalfWidthSamples * BandLimitedStep::kPointsPerSample;
+  while (edgeCount_ > 0 && edges_[firstEdge_].stepPosition >= kEnd) {
+    settledLevel_ += edges_[firstEdge_].jump;
     firstEdge_ = (firstEdge_ + 1) % kEdgeCapacity;
     --edgeCount_;
   }
   double sum = settledLevel_;
   for (std::size_t i = 0; i < edgeCount_; ++i) {
-    const Edge& edge = edges_[(firstEdge_ + i) % kEdgeCapacity];
-    const std::int64_t distance = (sample - edge.origin) * edge.scale - edge.offset;
-    sum += edge.jump *
-           step_.At(static_cast<double>(distance) / static_cast<double>(edge.scale));
+    Edge& edge = edges_[(firstEdge_ + i) % kEdgeCapacity];
+    sum += edge.jump * step_.AtPoint(edge.stepPosition);
+    edge.stepPosition += BandLimitedStep::kPointsPerSample;
   }
   return static_cast<float>(kLevel * sum);
 }

@@ -77,20 +77,23 @@ class ToneRenderer {
                     static_cast<std::int64_t>(kEdgeCapacity),
                 "the edges within one step's width must fit the ring");
 
-  // An edge at sample origin + offset / scale, exactly; a jump in units of
-  // kLevel. Edge k of a wave of f Hz has offset k x 48000 and scale 2 f.
+  // An edge still within a step's width of the output: where the next
+  // output sample lies on the step, in table points from the step's start
+  // (kPointsPerSample a sample; exact, as the points per sample are a power
+  // of two), and its height in units of kLevel.
   struct Edge {
-    std::int64_t origin;
-    std::int64_t offset;
-    std::int64_t scale;
+    double stepPosition;
     int jump;
   };
 
   void Advance() noexcept;
   void EmitWaveEdgesBefore(std::int64_t sample) noexcept;
   void StartSound(ToneState state, std::int64_t sample) noexcept;
-  void Push(Edge edge) noexcept;
-  float OutputAt(std::int64_t sample) noexcept;
+  // Adds the edge at sample origin + offset / scale (exactly) to those the
+  // output sample after the cursor's lead sees.
+  void Push(std::int64_t origin, std::int64_t offset, std::int64_t scale, int jump) noexcept;
+  // The output sample kLead before the cursor.
+  float OutputAt() noexcept;
 
   TickClient& client_;
   const BandLimitedStep& step_;

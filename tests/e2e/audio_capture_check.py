@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Checks a capture of the show's sound against the note-queue entries it
+should have sounded.
+
+The capture is what SDL's disk driver wrote: 32-bit floats, native byte
+order, 48000 Hz, one channel, starting with an unknown stretch of silence
+(the device plays silence until it is started, and the tune starts some
+ticks after the time base). The entries are lines "Kind ticks frequency" as
+`velqua-kit tune entries` prints them.
+
+From the entries follow the ideal square wave's edges: an entry of a new
+frequency starts high on the first sample of its tick, tick T at sample
+ceil(T x 4915200 / 59659) of the stream; the same frequency goes on unbroken;
+frequency 0 is silence. Every edge of the capture must lie where the entries
+put it, to a fraction of a sample, from the first tone to where the sound
+was cut off. Prints a summary line; exits 1 at the first mismatch.
+"""
+import argparse
+import array
+import bisect
+import math
+import sys
+from fractions import Fraction
+
+RATE = 48000
+TICK = Fraction(48000 * 2048, 1193180)
+
+
+def tick_start(tick):
+    return math.ceil(tick * TICK)
+
+
+def read_entries(path):
+    entries = []
+    with open(path) as lines:
+        for line in lines:
+            fields = line.split()
+            if len(fields) == 3 and fields[0] in ("Note", "Gap"):
+                entries.append((int(fields[1]), int(fields[2])))
+    return entries
+
+
+def ideal_edges(entries, first_tick, count=None):
+    """(position, from level, to level, entry index) with the tune's first
+    entry on stream tick first_tick, up to entry `count`; levels -1, 0, +1."""
+    edges = []
+    level, frequency, origin, tick = 0, 0, 0, first_tick
+    for index in range(len(entries) + 1 if count is None else count):
+        start = tick_start(tick)
+        ticks, following = entries[index] if index < len(entries) else (0, 0)
+        tick += ticks
+        if following == frequency:
+            continue
+        k = 1
+        while frequency:
+            position = origin + Fraction(k * RATE, 2 * frequency)
+            if position >= start:
+                break
+            edges.append((position, level, -level, index - 1))
+            level = -level
+            k += 1
+        new_level = 1 if following else 0
+        if new_level != level:
+            edges.append((Fraction(start), level, new_level, index))
+        level, frequency, origin = new_level, following, start
+    return edges
+
+
+def crossing(samples, near, threshold):
+    """The capture's crossing of the threshold within a sample of `near`,
+    by linear interpolation; None when there is none."""
+    n = math.floor(near - 1)
+    for i in range(n, n + 2):
+        if 0 <= i and i + 1 < len(samples):
+            a, b = samples[i], samples[i + 1]
+            if (a < threshold) != (b < threshold):
+                return i + (threshold - a) / (b - a)
+    return None
+
+
+def isolated(edges, i, spacing):
+    before = i == 0 or edges[i][0] - edges[i - 1][0] >= spacing
+    after = i + 1 == len(edges) or edges[i + 1][0] - edges[i][0] >= spacing
+    return before and after
+
+
+def measure(samples, edges, offset, level, spacing, limit):
+    """Worst error over the isolated edges before `limit`, and the first
+    edge that missed (or None)."""
+    worst, checked = 0.0, 0
+    for i, (position, before, after, index) in enumerate(edges):
+        at = float(position) + offset
+        if at >= limit:
+            break
+        if not isolated(edges, i, spacing):
+            continue
+        found = crossing(samples, at, level * (before + after) / 2)
+        error = math.inf if found is None else abs(found - at)
+        if error > 0.25:
+            return worst, checked, (at, index, found)
+        worst = max(worst, error)
+        checked += 1
+    return worst, checked, None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("capture")
+    parser.add_argument("entries")
+    parser.add_argument("--level", type=float, default=0.5, help="the square wave's level")
+    parser.add_argument("--missing", type=int, default=4,
+                        help="entries at the end that may be cut off")
+    args = parser.parse_args()
+
+    samples = array.array("f")
+    with open(args.capture, "rb") as capture:
+        samples.frombytes(capture.read())
+    entries = read_entries(args.entries)
+    if not entries or not any(frequency for _, frequency in entries):
+        sys.exit("FAIL: no tones among the entries")
+    level = args.level
+    sounding = [i for i, s in enumerate(samples) if abs(s) > level / 4]
+    if not sounding:
+        sys.exit("FAIL: the capture is silent")
+    # The sound stops short where the show closed the output.
+    limit = sounding[-1] - 40
+
+    # Line the first tone's start up with the stream's tick grid: try every
+    # tick it could have started on, keep the one all edges agree with.
+    first_edge = crossing(samples, sounding[0], level / 2)
+    first_tone = next(i for i, (_, frequency) in enumerate(entries) if frequency)
+    first_ticks = sum(ticks for ticks, _ in entries[:first_tone])
+    best = None
+    for first_tick in range(0, int(round(first_edge) / TICK) + 2):
+        onset = tick_start(first_tick + first_ticks)
+        offset = round(first_edge) - onset
+        if offset < 0:
+            break
+        if measure(samples, ideal_edges(entries, first_tick, 30), offset, level, 2.0, limit)[2]:
+            continue
+        edges = ideal_edges(entries, first_tick)
+        if measure(samples, edges, offset, level, 2.0, limit)[2] is None:
+            best = (first_tick, offset, edges)
+            break
+    if best is None:
+        sys.exit(f"FAIL: the tones starting at capture sample {first_edge:.2f} "
+                 "do not follow the entries on any tick grid")
+    first_tick, offset, edges = best
+    worst, checked, miss = measure(samples, edges, offset, level, 2.0, limit)
+    if miss is not None:
+        at, index, found = miss
+        where = "none" if found is None else f"{found:.2f}"
+        sys.exit(f"FAIL: entry {index} ({entries[index][1]} Hz): edge expected at capture "
+                 f"sample {at:.2f}, found {where}")
+    # Nothing else crosses half the level: every crossing is one of the
+    # edges asked for.
+    positions = [float(position) + offset for position, _, _, _ in edges]
+    start = math.floor(positions[0]) - 2
+    for threshold in (-level / 2, level / 2):
+        for n in range(start, limit):
+            if (samples[n] < threshold) != (samples[n + 1] < threshold):
+                k = bisect.bisect_left(positions, n)
+                near = min(abs(positions[m] - n - 0.5) for m in (k - 1, k) if 0 <= m < len(positions))
+                if near > 2.0:
+                    sys.exit(f"FAIL: an edge nobody asked for at capture sample {n}")
+    reached = max(index for position, _, _, index in edges if float(position) + offset < limit)
+    if reached < len(entries) - 1 - args.missing:
+        sys.exit(f"FAIL: the sound stopped at entry {reached} of {len(entries)}")
+    print(f"passed: {checked} edges of entries 0-{reached} of {len(entries)} on their samples "
+          f"(worst {worst:.3f} sample); tune from capture sample {offset + tick_start(first_tick)}, "
+          f"{(limit - offset) / RATE:.2f} s of sound")
+
+
+if __name__ == "__main__":
+    main()
