@@ -137,7 +137,14 @@ void SdlToneOutput::Impl::OpenDevice() {
   renderer.emplace(*client);
   if (Decide(kDevice)) {
     sdl->PauseAudioDevice(device, 0);
+    return;
   }
+  // Too late: the silent time base has the ticks, or the output was closed.
+  // Let the device go rather than hold the sound card.
+  sdl->CloseAudioDevice(device);
+  device = 0;
+  sdl->Quit();
+  sdlStarted = false;
 }
 
 // On the timer thread: wait for the device, then run the ticks silently if
