@@ -40,13 +40,14 @@ int Lifetime::StartProgram(const std::function<void()>& mainProcedure) {
   try {
     try {
       StartServices();
-      mainRunning_ = true;
       mainProcedure();
       EndProgram();
     } catch (const std::bad_alloc&) {
       // No failure of the show's own operations allocates; this is storage
       // refused to the platform or to a service, at no call site of the show.
-      if (!mainRunning_) {
+      // Before the music start slot it is the start-up's own lack of memory;
+      // from the note queue's set-up on it is an error with a report.
+      if (!musicStarted_) {
         StartupError(kMessageStartupOutOfMemory);
       }
       RunError(kOutOfMemory, CallSite{});

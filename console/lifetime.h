@@ -76,7 +76,6 @@ class Lifetime {
   Platform& platform_;
   bool breakSuspended_ = false;
   bool musicStarted_ = false;
-  bool mainRunning_ = false;
   int promptPauseMilliseconds_ = 50;
 };
 

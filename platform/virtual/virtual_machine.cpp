@@ -29,8 +29,12 @@ std::int64_t LastTickStartedBy(std::int64_t nanoseconds) {
 
 void VirtualDisplay::Present(const CellGrid& cells, const std::optional<DisplayCursor>& newCursor) {
   presents++;
-  const bool changed = cells != shown || (newCursor && newCursor != cursor);
+  // Against the last frame, not the display: a whole clear just before is
+  // part of this change, and the frame must not be lost when the cells drawn
+  // over it are as blank.
+  const bool changed = cells != framed_ || (newCursor && newCursor != cursor);
   shown = cells;
+  framed_ = cells;
   if (newCursor) {
     cursor = newCursor;
   }

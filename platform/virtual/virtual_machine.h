@@ -47,6 +47,7 @@ class VirtualDisplay final : public Display {
 
  private:
   VirtualMachine& machine_;
+  CellGrid framed_{};  // the cells of the last frame, or as at start
 };
 
 class VirtualKeyboard final : public Keyboard {

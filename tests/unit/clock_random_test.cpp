@@ -54,6 +54,27 @@ TEST(RandomGenerator, SelectorZeroRepeatsAndNegativeStartsItsOwnSequence) {
       other.NextRandom(1.0f);
     }
     EXPECT_EQ(other.NextRandom(-1.0f), Over24(3758214)) << warmUp;
+    EXPECT_EQ(other.NextRandom(1.0f), Over24(601393)) << "the sequence goes on from there";
+  }
+}
+
+// The new state is the pattern's low 24 bits plus its top 8 bits, carries
+// included, before the step.
+TEST(RandomGenerator, NegativeSelectorStateComesFromItsPattern) {
+  struct Case {
+    std::uint32_t pattern;
+    std::uint32_t next;
+  };
+  const Case cases[] = {
+      {0xBF800000, 3758214},   // -1.0: 8000BFh
+      {0xBF800001, 3579011},   // 800001h + BFh = 8000C0h
+      {0xC0000000, 11967619},  // -2.0: C0h
+      {0xBFFFFFFF, 12326025},  // FFFFFFh + BFh wraps to BEh
+  };
+  for (const Case& c : cases) {
+    RandomGenerator random;
+    random.NextRandom(1.0f);
+    EXPECT_EQ(random.NextRandom(std::bit_cast<float>(c.pattern)), Over24(c.next)) << c.pattern;
   }
 }
 

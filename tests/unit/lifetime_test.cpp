@@ -96,12 +96,19 @@ TEST(Lifetime, KeyPromptDiscardsKeysTypedBeforeItAndWaitsForOne) {
   keyboard.Script(3 * kSecond, PcKey{3, 46});    // the answer: Ctrl+C
   keyboard.Script(4 * kSecond, PcKey{'z', 44});  // after the end
   std::string outputAtMusicEnd;
-  rig.console.lifetime.hooks.musicEnd = [&] { outputAtMusicEnd = rig.machine.streams.output; };
-  const int code = rig.Run([&] { rig.console.lifetime.RunError(53, CallSite{0x1234, 0x0042}); });
+  std::string outputAtScreenEnd;
+  Lifetime& lifetime = rig.console.lifetime;
+  lifetime.hooks.musicEnd = [&] {
+    EXPECT_TRUE(lifetime.terminating) << "the first step of the end";
+    outputAtMusicEnd = rig.machine.streams.output;
+  };
+  lifetime.hooks.screenEnd = [&] { outputAtScreenEnd = rig.machine.streams.output; };
+  const int code = rig.Run([&] { lifetime.RunError(53, CallSite{0x1234, 0x0042}); });
   EXPECT_EQ(code, 53);
   EXPECT_EQ(rig.machine.streams.output, Report("File not found", "1234:0042") + kPrompt);
   EXPECT_EQ(outputAtMusicEnd, Report("File not found", "1234:0042"))
       << "the music stops before the prompt";
+  EXPECT_EQ(outputAtScreenEnd, rig.machine.streams.output) << "the cursor comes back after it";
   EXPECT_GE(rig.machine.now, 3 * kSecond) << "the first key after the pause ends the wait";
   EXPECT_LT(rig.machine.now, 4 * kSecond);
   EXPECT_EQ(keyboard.Waiting(), 0u);
@@ -175,21 +182,50 @@ TEST(Lifetime, FailureDuringTheEndStillGivesEverythingBack) {
   EXPECT_FALSE(rig.machine.streams.breakSuspended);
 }
 
-TEST(Lifetime, StorageRefusedDuringTheShowIsOutOfMemory) {
-  ConsoleRig rig;
-  rig.machine.streams.outputIsConsole = false;
-  EXPECT_EQ(rig.Run([] { throw std::bad_alloc(); }), 7);
-  EXPECT_EQ(rig.machine.streams.output, Report("Out of memory", "0000:0000"));
-}
-
-TEST(Lifetime, StartupErrorShowsItsTextAloneAndExitsWithOne) {
-  ConsoleRig rig;
-  bool mainRan = false;
-  rig.console.lifetime.hooks.eventStart = [] { throw std::bad_alloc(); };
-  EXPECT_EQ(rig.Run([&] { mainRan = true; }), kStartupErrorExitCode);
-  EXPECT_FALSE(mainRan);
-  EXPECT_EQ(rig.machine.streams.output, "\r\nOut of memory\r\n") << "no location, no prompt";
-  EXPECT_FALSE(rig.machine.streams.breakSuspended);
+// Storage refused before the music start slot is the start-up's own failure:
+// its text alone, no prompt, exit 1. From the note queue's set-up on it is
+// error 7 with its report and prompt.
+TEST(Lifetime, StorageRefusedIsAStartupErrorOnlyBeforeTheMusicStarts) {
+  struct Case {
+    const char* failing;
+    int exitCode;
+    std::string output;
+  };
+  const std::string outOfMemory = Report("Out of memory", "0000:0000") + kPrompt;
+  const Case cases[] = {
+      {"screen start", kStartupErrorExitCode, "\r\nOut of memory\r\n"},
+      {"music start", 7, outOfMemory},
+      {"event start", 7, outOfMemory},
+      {"main", 7, outOfMemory},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    ConsoleRig rig;
+    LifetimeHooks& hooks = rig.console.lifetime.hooks;
+    const std::string failing = c.failing;
+    const auto refuse = [] { throw std::bad_alloc(); };
+    if (failing == "screen start") {
+      hooks.screenStart = refuse;
+    } else if (failing == "music start") {
+      hooks.musicStart = refuse;
+    } else if (failing == "event start") {
+      hooks.eventStart = refuse;
+    }
+    rig.machine.keyboard.Type(PcKey{'a', 30});
+    rig.machine.keyboard.Script(kSecond, PcKey{'b', 48});
+    bool mainRan = false;
+    EXPECT_EQ(rig.Run([&] {
+      mainRan = true;
+      if (failing == "main") {
+        refuse();
+      }
+    }),
+              c.exitCode);
+    EXPECT_EQ(mainRan, failing == "main");
+    EXPECT_EQ(rig.machine.streams.output, c.output);
+    EXPECT_EQ(rig.machine.keyboard.Waiting(), c.exitCode == 7 ? 0u : 1u) << "the prompt's key";
+    EXPECT_FALSE(rig.machine.streams.breakSuspended);
+  }
 }
 
 TEST(Lifetime, ScreenComesBackAfterAReport) {
@@ -202,12 +238,24 @@ TEST(Lifetime, ScreenComesBackAfterAReport) {
   EXPECT_EQ(rig.machine.display.givenBack, (CellPosition{4, 9}));
 }
 
+// The texts are shown exactly as they stand.
 TEST(ErrorMessages, EveryCodeHasATextOrTheUnprintableOne) {
-  EXPECT_EQ(ErrorText(14), "Out of string space");
-  EXPECT_EQ(ErrorText(72), "Disk-media error");
-  EXPECT_EQ(ErrorText(75), "Path/File access error");
-  EXPECT_EQ(ErrorText(8), "Unprintable error");
+  const std::pair<int, std::string_view> codes[] = {
+      {5, "Illegal function call"},   {6, "Overflow"},
+      {7, "Out of memory"},           {13, "Type mismatch"},
+      {14, "Out of string space"},    {53, "File not found"},
+      {54, "Bad file mode"},          {57, "Device I/O error"},
+      {68, "Device unavailable"},     {70, "Permission denied"},
+      {71, "Disk not ready"},         {72, "Disk-media error"},
+      {75, "Path/File access error"}, {76, "Path not found"},
+      {8, "Unprintable error"},       {255, "Unprintable error"},
+  };
+  for (const auto& [code, text] : codes) {
+    EXPECT_EQ(ErrorText(code), text) << code;
+  }
   EXPECT_EQ(MessageText(0x9801), "Requires DOS 2.10 or later");
+  EXPECT_EQ(MessageText(kMessageStartupOutOfMemory), "Out of memory");
+  EXPECT_EQ(MessageText(kMessageHitAnyKey), "Hit any key to return to system");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -262,6 +264,15 @@ TEST_F(TextScreenTest, ClearScreenBlanksAllCellsAndHomesTheCursor) {
   EXPECT_EQ(display.shown, screen.Cells());
   EXPECT_EQ(display.cursor, (DisplayCursor{{1, 1}, false}));
   EXPECT_EQ(display.wholeClears, 1) << "a larger window is blanked whole";
+
+  screen.SetCursor(9, 9, 1);
+  screen.SetColor(30, 1);
+  screen.ClearScreen();
+  for (const Cell& cell : screen.Cells()) {
+    ASSERT_EQ(cell, (Cell{32, 0x9E})) << "blanks in the current attribute";
+  }
+  EXPECT_EQ(display.shown, screen.Cells());
+  EXPECT_EQ(display.cursor, (DisplayCursor{{1, 1}, true}));
 }
 
 // --- start and end ----------------------------------------------------------
@@ -297,7 +308,7 @@ TEST_F(TextScreenTest, PendingScrollMovesALoadedPictureAtTheFirstOperation) {
   screen.SetColor(15, 0);
   EXPECT_EQ(At(1, 1).character, 'B');
   EXPECT_EQ(At(23, 80).character, 'X');
-  EXPECT_EQ(At(24, 1), (Cell{32, 0x07}));
+  EXPECT_EQ(At(24, 1), (Cell{32, 0x07})) << "the scroll runs before the new colours";
   EXPECT_EQ(At(25, 1).character, 'Y');
   EXPECT_EQ(screen.Cursor(), (CellPosition{24, 1}));
   EXPECT_EQ(display.shown, screen.Cells());
@@ -305,13 +316,6 @@ TEST_F(TextScreenTest, PendingScrollMovesALoadedPictureAtTheFirstOperation) {
   EXPECT_EQ(At(24, 1), (Cell{'z', 0x0F}));
   screen.SetColor(7, 0);
   EXPECT_EQ(At(1, 1).character, 'B') << "the scroll happens once";
-}
-
-TEST_F(TextScreenTest, PendingScrollUsesTheAttributeOfItsMoment) {
-  display.startCursor = CellPosition{25, 10};
-  screen.OpenTextScreen();
-  screen.SetColor(14, 1);
-  EXPECT_EQ(At(24, 1), (Cell{32, 0x07})) << "the scroll runs before the new colours";
 }
 
 TEST_F(TextScreenTest, RefusedFirstOperationStillCarriesOutThePendingScroll) {
@@ -325,12 +329,43 @@ TEST_F(TextScreenTest, RefusedFirstOperationStillCarriesOutThePendingScroll) {
   EXPECT_EQ(display.givenBack, (CellPosition{24, 1}));
 }
 
-TEST_F(TextScreenTest, DisplayKeepsItsCursorUntilAnOperationShowsIt) {
-  FillRowsWithLetters();
-  screen.SetColor(15, 0);
-  EXPECT_FALSE(display.cursor.has_value());
-  screen.CharAt(3, 3, 0);
-  EXPECT_EQ(display.cursor, (DisplayCursor{{1, 1}, false}));
+// Whichever of the five runs first carries out the pending scroll and lets
+// the end give the cursor back; all but SetColor put the cursor's state on
+// the display, which until then keeps its cursor as the platform left it.
+TEST_F(TextScreenTest, EachOfTheFiveOperationsCountsAsTheFirst) {
+  struct Case {
+    const char* name;
+    std::function<void(TextScreen&)> operation;
+    char row1;
+    std::optional<DisplayCursor> shown;
+  };
+  const Case cases[] = {
+      {"SetColor", [](TextScreen& s) { s.SetColor(15, 0); }, 'B', std::nullopt},
+      {"SetCursor", [](TextScreen& s) { s.SetCursor(24, 3, 0); }, 'B',
+       DisplayCursor{{24, 3}, false}},
+      {"PrintText of nothing", [](TextScreen& s) { s.PrintText(""); }, 'B',
+       DisplayCursor{{24, 3}, false}},
+      {"CharAt", [](TextScreen& s) { s.CharAt(25, 80, 0); }, 'B', DisplayCursor{{24, 3}, false}},
+      {"ClearScreen", [](TextScreen& s) { s.ClearScreen(); }, ' ', DisplayCursor{{1, 1}, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleRig fresh;
+    TextScreen& s = fresh.console.screen;
+    VirtualDisplay& shownOn = fresh.machine.display;
+    shownOn.startCursor = CellPosition{25, 3};
+    s.OpenTextScreen();
+    FillWithRowLetters(s);
+    s.CloseTextScreen();
+    EXPECT_FALSE(shownOn.givenBack.has_value()) << "no operation yet";
+    c.operation(s);
+    EXPECT_FALSE(s.ScrollPending());
+    EXPECT_EQ(s.Cells()[0].character, c.row1);
+    EXPECT_EQ(shownOn.shown, s.Cells());
+    EXPECT_EQ(shownOn.cursor, c.shown);
+    s.CloseTextScreen();
+    EXPECT_EQ(shownOn.givenBack, s.Cursor());
+  }
 }
 
 TEST_F(TextScreenTest, CloseGivesTheCursorBackOnlyAfterAnOperation) {

@@ -96,6 +96,11 @@ TEST(VirtualMachine, DisplayRecordsEachChangeItShows) {
   EXPECT_EQ(machine.display.frames[0].cells[0].character, 'x');
   machine.display.ClearWhole(0x1E);
   EXPECT_EQ(machine.display.shown[0], (Cell{32, 0x1E}));
+  CellGrid blank;
+  blank.fill(Cell{32, 0x1E});
+  machine.display.Present(blank, DisplayCursor{{1, 2}, false});
+  ASSERT_EQ(machine.display.frames.size(), 2u) << "a clear drawn over with blanks is a change";
+  EXPECT_EQ(machine.display.frames[1].cells, blank);
   machine.display.startCursorVisible = false;
   machine.display.GiveBackCursor(CellPosition{7, 80});
   EXPECT_EQ(machine.display.cursor, (DisplayCursor{{7, 80}, false}));
