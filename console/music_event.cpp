@@ -29,7 +29,8 @@ void MusicEvent::ArmMusicEvent(std::int16_t threshold, std::function<void()> han
     lifetime_.RunError(5, where);
   }
   handler_ = std::move(handler);
-  if (enabled && !held && latched) {
+  // An empty handler is none: nothing to run until one is armed.
+  if (enabled && !held && latched && handler_) {
     dispatchPending = true;
   }
 }

@@ -21,16 +21,23 @@ bool MusicText::SkipToNextByte() {
   return true;
 }
 
-std::optional<std::uint8_t> MusicText::Peek() {
+bool MusicText::SkipBlanks() {
   while (SkipToNextByte()) {
     Level& level = levels_[static_cast<std::size_t>(depth_)];
-    const auto c = static_cast<std::uint8_t>(level.text[level.next]);
-    if (!IsBlank(c)) {
-      return UpperCase(c);
+    if (!IsBlank(static_cast<std::uint8_t>(level.text[level.next]))) {
+      return true;
     }
     level.next++;
   }
-  return std::nullopt;
+  return false;
+}
+
+std::optional<std::uint8_t> MusicText::Peek() {
+  if (!SkipBlanks()) {
+    return std::nullopt;
+  }
+  const Level& level = levels_[static_cast<std::size_t>(depth_)];
+  return UpperCase(static_cast<std::uint8_t>(level.text[level.next]));
 }
 
 void MusicText::Take() {
@@ -49,7 +56,9 @@ std::optional<std::uint8_t> MusicText::Next() {
 }
 
 bool MusicText::TakeRaw(std::uint8_t* bytes, std::size_t count) {
-  SkipToNextByte();
+  // Blanks before the reference are skipped like any others; a blank or a
+  // tab would not be a valid type code anyway.
+  SkipBlanks();
   Level& level = levels_[static_cast<std::size_t>(depth_)];
   if (level.text.size() - level.next < count) {
     level.next = level.text.size();

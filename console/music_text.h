@@ -27,9 +27,9 @@ class MusicText {
   // Peek, then Take if there was a character.
   std::optional<std::uint8_t> Next();
 
-  // The bytes of a variable reference, taken as they stand: the next `count`
-  // bytes of the string being read, or nothing when fewer are left (the rest
-  // is then consumed).
+  // The bytes of a variable reference, taken as they stand once the blanks
+  // before them are skipped: the next `count` bytes of the string being
+  // read, or nothing when fewer are left (the rest is then consumed).
   bool TakeRaw(std::uint8_t* bytes, std::size_t count);
 
   // Reading goes on in `text` and comes back here when it is used up; false
@@ -49,6 +49,8 @@ class MusicText {
   };
   // Drops the substrings that are used up; false at the very end.
   bool SkipToNextByte();
+  // The same, and skips blanks and tabs on the way.
+  bool SkipBlanks();
 
   std::array<Level, kMaxSubstringDepth + 1> levels_{};
   int depth_ = 0;

@@ -112,6 +112,10 @@ class NoteQueue final : public TickClient {
   // the ring across their wrap-around.
   static constexpr std::uint32_t kSlots = 64;
   static_assert(kSlots >= kCapacity && (kSlots & (kSlots - 1)) == 0);
+  // The tick may run on an audio callback: its atomics must not hide a lock.
+  static_assert(std::atomic<std::uint64_t>::is_always_lock_free &&
+                std::atomic<std::int16_t>::is_always_lock_free &&
+                std::atomic<bool>::is_always_lock_free);
 
   void Empty();
   ToneState TakeEntry(Taken taken, const Appended& appended) noexcept;

@@ -141,11 +141,13 @@ TEST(MusicEvent, StateRules) {
          r.event.PollEvents();
        },
        0},
-      {"an occurrence with no handler waits for one",
+      {"an occurrence with no handler waits for one; arming none runs nothing",
        [](EventRig& r) {
          ASSERT_TRUE(r.console.queue.SetQueueLowThreshold(1));
          r.event.EnableMusicEvent();
          r.Occur();
+         r.event.PollEvents();
+         r.event.ArmMusicEvent(1, nullptr);
          r.event.PollEvents();
          r.Arm();
          r.event.PollEvents();

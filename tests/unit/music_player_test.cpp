@@ -157,7 +157,7 @@ TEST(MusicPlayer, Errors) {
       {"A00016B", 5, 7},
       {"X", 5, 1},
       {"X\x03\x00"s, 5, 3},
-      {"X\x09\x00\x01"s, 5, 4},  // type codes stop at 8
+      {"X\x0A\x00\x01"s, 5, 4},  // type codes stop at 8; a 9 is a tab, skipped
   };
   for (const Case& c : cases) {
     MusicRig rig;
@@ -209,51 +209,54 @@ TEST(MusicPlayer, TempoCommandQueuesNothingAndSettingsCarryOver) {
 }
 
 TEST(MusicPlayer, AFullQueueIsWaitedOnAndTheCommandReadAgain) {
-  MusicRig rig;
-  rig.Play("MBT100L16");
-  const std::int64_t start = rig.tick();
-  rig.Play("AAAAAAAAAAAAAAAAAAAA");  // 20 notes: 40 entries
-  // 19 notes fit; the 20th waits for the first tone, then for the first gap.
-  EXPECT_EQ(rig.tick() - start, 1 + 78);
-  EXPECT_EQ(rig.console.queue.entriesQueued(), NoteQueue::kCapacity);
-  EXPECT_FALSE(rig.console.player.gapPending());
-  rig.RunUntilIdle();
-  const Entries expected(20, Sounded{1760, 78});
-  Entries tones;
-  for (const Sounded& s : SoundedEntries(rig.machine.tone)) {
-    if (s.hz != 0) {
-      tones.push_back(s);
+  const ByteString twenty = "AAAAAAAAAAAAAAAAAAAB";  // 20 notes: 40 entries
+  for (const bool inSubstring : {false, true}) {
+    SCOPED_TRACE(inSubstring ? "in a substring" : "in the string itself");
+    MusicRig rig;
+    rig.Play("MBT100L16");
+    const ByteString music = inSubstring ? "X" + rig.console.variables.Add(twenty) : twenty;
+    const std::int64_t start = rig.tick();
+    rig.Play(music);
+    // 19 notes fit; the 20th waits for the first tone, then for the first gap.
+    EXPECT_EQ(rig.tick() - start, 1 + 78);
+    EXPECT_EQ(rig.console.queue.entriesQueued(), NoteQueue::kCapacity);
+    EXPECT_FALSE(rig.console.player.gapPending());
+    rig.RunUntilIdle();
+    Entries expected(19, Sounded{1760, 78});
+    expected.push_back({1976, 78});
+    Entries tones;
+    for (const Sounded& s : SoundedEntries(rig.machine.tone)) {
+      if (s.hz != 0) {
+        tones.push_back(s);
+      }
     }
+    EXPECT_EQ(tones, expected) << "the 20th tone is queued once";
   }
-  EXPECT_EQ(tones, expected) << "the 20th tone is queued once";
 }
 
 TEST(MusicPlayer, ForegroundReturnsAtTheLastNote) {
   struct Case {
+    const char* before;  // played first, untimed
     const char* text;
     std::int64_t ticks;  // ticks that PlayMusic waited
   };
   const Case cases[] = {
-      {"", 0},          {"A", 0},  // one note: at once
-      {"AA", 78},                  // one tick before the end of the first tone
-      {"AAA", 88 + 78},            //
-      {"P16P16", 90},              // a rest is a note too
+      {"T100L16", "", 0},
+      {"T100L16", "A", 0},              // one note: at once
+      {"T100L16", "AA", 78},            // one tick before the end of the first tone
+      {"T100L16", "AAA", 88 + 78},      //
+      {"T100L16", "P16P16", 90},        // a rest is a note too
+      {"MBT100L16AAA", "MF", 88 + 78},  // music queued by an earlier call
+      {"T100L16", "AAMB", 0},           // the mode at the end decides
+      {"MBT100L16", "AAMF", 78},        //
   };
   for (const Case& c : cases) {
     MusicRig rig;
-    rig.Play("T100L16");
+    rig.Play(c.before);
     const std::int64_t start = rig.tick();
     rig.Play(c.text);
-    EXPECT_EQ(rig.tick() - start, c.ticks) << c.text;
+    EXPECT_EQ(rig.tick() - start, c.ticks) << c.before << " then " << c.text;
   }
-}
-
-TEST(MusicPlayer, ForegroundWaitsForMusicQueuedBefore) {
-  MusicRig rig;
-  rig.Play("MBT100L16AAA");
-  const std::int64_t start = rig.tick();
-  rig.Play("MF");
-  EXPECT_EQ(rig.tick() - start, 88 + 78);
 }
 
 struct VariableRig : MusicRig {
@@ -276,6 +279,37 @@ TEST(MusicPlayer, SubstringsPlayInPlaceAndNestFiveDeep) {
       SoundedEntries(rig.machine.tone),
       (Entries{
           {440, 262}, {0, 37}, {440, 262}, {0, 37}, {494, 262}, {0, 37}, {262, 262}, {0, 37}}));
+}
+
+TEST(MusicPlayer, ReferenceBytesAreTakenAsTheyStandAfterTheBlanksBeforeThem) {
+  VariableRig rig;
+  std::vector<ByteString> refs;
+  for (int i = 0; i < 16; ++i) {
+    refs.push_back(rig.Reference(ByteString(i == 4 ? "O2" : i == 15 ? "O1" : "O5")));
+  }
+  // Addresses 0120h and 0178h: low bytes " " and "x". A reader that skipped
+  // or upper-cased them would land elsewhere (0158h, "X", holds "O5").
+  ASSERT_EQ(refs[4][1], ' ');
+  ASSERT_EQ(refs[15][1], 'x');
+  ASSERT_EQ(refs[11][1], 'X');
+  const ByteString three = rig.Reference(std::int16_t{3});
+  struct Case {
+    const char* name;
+    ByteString music;
+    int octave;
+  };
+  const Case cases[] = {
+      {"a blank inside", "X" + refs[4], 2},
+      {"a small letter inside", "X" + refs[15], 1},
+      {"blanks before the reference", "X \t " + refs[15], 1},
+      {"blanks after =", "O= " + three + ";", 3},
+  };
+  for (const Case& c : cases) {
+    VariableRig fresh;
+    fresh.console.variables = rig.console.variables;
+    EXPECT_EQ(fresh.ErrorOf([&] { fresh.Play(c.music); }), 0) << c.name;
+    EXPECT_EQ(fresh.console.player.octave, c.octave) << c.name;
+  }
 }
 
 TEST(MusicPlayer, VariableReferenceErrors) {

@@ -83,8 +83,6 @@ TEST(NoteQueue, StartOutputWhileRunningChangesNothing) {
   EXPECT_EQ(SoundedEntries(rig.machine.tone), (std::vector<Sounded>{{440, 3}, {0, 1}}));
 }
 
-
-
 TEST(NoteQueue, QueueLowComesAsTheSixteenthOfSeventeenNotesStarts) {
   for (const bool detect : {true, false}) {
     SCOPED_TRACE(detect ? "detection on" : "detection off");
