@@ -1,8 +1,11 @@
 // velqua_crash_test MODE MILLISECONDS: the real show on the real terminal,
 // which a thread of its own brings down after the time, while the show
-// runs: MODE segv writes through a null pointer, abort calls std::abort,
+// runs: MODE segv writes to a page that forbids it (a real fault, which the
+// sanitizers let through as one), abort calls std::abort,
 // throw lets an exception escape the thread (std::terminate), fpe raises
 // SIGFPE. For the end-to-end tests of the terminal given back after a crash.
+#include <sys/mman.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -19,8 +22,8 @@ namespace {
 
 void Crash(const char* mode) {
   if (std::strcmp(mode, "segv") == 0) {
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
   } else if (std::strcmp(mode, "abort") == 0) {
     std::abort();
   } else if (std::strcmp(mode, "throw") == 0) {

@@ -78,10 +78,10 @@ sh -c 'echo \$\$ >pid; exec "\$@"' sh $command $redirect
 echo \$? >rc.tmp && mv rc.tmp rc
 stty -g >stty.after
 printf '\r\nAFTER-MARK'
+exec sleep 3600  # keeps the pane alive for the checks; the server's end ends it
 RUN
   t new-session -d -s "$name" -x 80 -y 25 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
     -e "VELQUA_CASE=$name" "bash --noprofile --norc $dir/run.sh"
-  t set-option -t "$name" remain-on-exit on
   CURRENT=$name
   modes_of "$name" >"$dir/modes.before"
   steady_of "$name" >"$dir/steady.before"
@@ -109,7 +109,18 @@ expect_given_back() {
   [ "$(flag "$name" cursor_flag)" = 1 ] || fail "cursor hidden after the end"
   local line
   line=$(t capture-pane -p -e -t "$name" | grep -F AFTER-MARK) || fail "no AFTER-MARK line"
-  case "$line" in
+  # tmux writes a change back to the default colours where the line before
+  # ended in others; any other attribute would show as its own sequence.
+  local esc=$'\e' rest=$line
+  while :; do
+    case "$rest" in
+      "$esc[39m"* | "$esc[49m"*) rest=${rest:5} ;;
+      "$esc[0m"*) rest=${rest:4} ;;
+      "$esc[m"*) rest=${rest:3} ;;
+      *) break ;;
+    esac
+  done
+  case "$rest" in
     AFTER-MARK*) ;;
     *) fail "text after the end is not in default colours: $(printf %q "$line")" ;;
   esac
