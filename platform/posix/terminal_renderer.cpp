@@ -151,8 +151,7 @@ std::string TerminalRenderer::EndFrame(const std::optional<DisplayCursor>& targe
   if (target) {
     DisplayCursor shown = *target;
     shown.position.row = std::clamp(shown.position.row, 1, windowRows_);
-    shown.position.column =
-        std::clamp(shown.position.column, 1, std::min(windowColumns_, kScreenColumns));
+    shown.position.column = std::clamp(shown.position.column, 1, windowColumns_);
     MoveTo(shown.position);
     if (shown.visible == cursorHidden_) {
       out_ += shown.visible ? kCursorShow : kCursorHide;

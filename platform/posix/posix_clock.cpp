@@ -1,0 +1,46 @@
+#include "platform/posix/posix_clock.h"
+
+#include <time.h>
+
+#include <cerrno>
+
+namespace velqua {
+
+namespace {
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+}  // namespace
+
+std::int64_t MonotonicNowNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * kNanosecondsPerSecond + now.tv_nsec;
+}
+
+// localtime_r need not read the time zone itself.
+PosixClock::PosixClock() { tzset(); }
+
+TimeOfDay PosixClock::LocalTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  const time_t seconds = now.tv_sec;
+  if (localtime_r(&seconds, &local) == nullptr) {
+    return {};
+  }
+  // A leap second (tm_sec 60) counts as the last second of its minute.
+  const int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return {local.tm_hour, local.tm_min, second, static_cast<int>(now.tv_nsec / 10'000'000)};
+}
+
+void PosixClock::SleepUntil(std::int64_t deadlineNanoseconds) {
+  timespec deadline{};
+  deadline.tv_sec = static_cast<time_t>(deadlineNanoseconds / kNanosecondsPerSecond);
+  deadline.tv_nsec = static_cast<long>(deadlineNanoseconds % kNanosecondsPerSecond);
+  if (deadlineNanoseconds < 0) {
+    return;
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
+}
+
+}  // namespace velqua

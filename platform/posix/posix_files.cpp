@@ -1,0 +1,190 @@
+#include "platform/posix/posix_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+namespace velqua {
+
+namespace {
+
+struct ErrnoCode {
+  int errnoValue;
+  int openCode;
+  int readCode;
+};
+
+// 53 File not found, 54 Bad file mode, 57 Device I/O error, 68 Device
+// unavailable, 70 Permission denied (a lock or a busy text file), 71 Disk
+// not ready, 72 Disk-media error, 75 Path/File access error, 76 Path not
+// found. Anything else is a device failure, 57.
+constexpr std::array kErrnoCodes = std::to_array<ErrnoCode>({
+    {ENOENT, 53, 57},
+    {EMFILE, 53, 57},
+    {ENFILE, 53, 57},
+    {ENOTDIR, 76, 76},
+    {ENAMETOOLONG, 76, 76},
+    {ELOOP, 76, 76},
+    {EACCES, 75, 75},
+    {EPERM, 75, 75},
+    {ETXTBSY, 70, 70},
+    {EAGAIN, 70, 70},
+    {EISDIR, 54, 54},
+    {EINVAL, 54, 54},
+    {EBADF, 54, 54},
+    {ENXIO, 68, 68},
+    {ENODEV, 68, 68},
+    {EBUSY, 71, 71},
+    {ENOMEDIUM, 71, 71},
+    {EIO, 57, 72},
+});
+static_assert(EWOULDBLOCK == EAGAIN, "a lock's EWOULDBLOCK is covered by EAGAIN");
+
+constexpr int kDeviceFailure = 57;
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+struct SplitPath {
+  std::string folder;  // with its trailing '/', empty for the current one
+  std::string name;
+};
+
+SplitPath Split(std::string_view path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) {
+    return {"", std::string(path)};
+  }
+  return {std::string(path.substr(0, slash + 1)), std::string(path.substr(slash + 1))};
+}
+
+// ENOENT for a path whose folder is not there is "Path not found".
+bool FolderMissing(const std::string& folder) {
+  if (folder.empty()) {
+    return false;
+  }
+  struct stat status {};
+  return stat(folder.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+int OpenReadOnly(const std::string& path) {
+  int fd = -1;
+  do {
+    // Non-blocking for the open itself: a FIFO with no writer would hold
+    // it forever.
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+class PosixFile final : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override { close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  ReadResult Read(std::span<std::uint8_t> buffer) override {
+    ReadResult result;
+    while (result.count < buffer.size()) {
+      const ssize_t count = read(fd_, buffer.data() + result.count, buffer.size() - result.count);
+      if (count > 0) {
+        result.count += static_cast<std::size_t>(count);
+      } else if (count == 0 || errno == EAGAIN) {
+        break;  // the end, or a FIFO or device with nothing more now
+      } else if (errno != EINTR) {
+        result.errorCode = FileErrorCode(errno, FileStep::Read);
+        break;
+      }
+    }
+    return result;
+  }
+
+ private:
+  int fd_;
+};
+
+OpenResult Opened(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    // A regular file never waits; reading it blocking is the plain way.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+  }
+  return {std::make_unique<PosixFile>(fd), 0};
+}
+
+}  // namespace
+
+int FileErrorCode(int errnoValue, FileStep step) {
+  for (const ErrnoCode& row : kErrnoCodes) {
+    if (row.errnoValue == errnoValue) {
+      return step == FileStep::Open ? row.openCode : row.readCode;
+    }
+  }
+  return kDeviceFailure;
+}
+
+std::optional<std::string> FindIgnoringCase(std::string_view path) {
+  const SplitPath split = Split(path);
+  if (split.name.empty()) {
+    return std::nullopt;
+  }
+  DIR* folder = opendir(split.folder.empty() ? "." : split.folder.c_str());
+  if (folder == nullptr) {
+    return std::nullopt;
+  }
+  std::optional<std::string> found;
+  while (const dirent* entry = readdir(folder)) {
+    const std::string_view name = entry->d_name;
+    if (EqualIgnoringCase(name, split.name) && (!found || name < *found)) {
+      found = std::string(name);
+    }
+  }
+  closedir(folder);
+  if (!found) {
+    return std::nullopt;
+  }
+  return split.folder + *found;
+}
+
+OpenResult PosixFileSystem::OpenForReading(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) {
+    return {nullptr, FileErrorCode(ENOENT, FileStep::Open)};  // no such name can exist
+  }
+  const std::string path(name);
+  int fd = OpenReadOnly(path);
+  if (fd < 0 && errno == ENOENT) {
+    if (FolderMissing(Split(path).folder)) {
+      return {nullptr, FileErrorCode(ENOTDIR, FileStep::Open)};
+    }
+    if (const auto other = FindIgnoringCase(path)) {
+      fd = OpenReadOnly(*other);
+    } else {
+      errno = ENOENT;
+    }
+  }
+  if (fd < 0) {
+    return {nullptr, FileErrorCode(errno, FileStep::Open)};
+  }
+  return Opened(fd);
+}
+
+}  // namespace velqua

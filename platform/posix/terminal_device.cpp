@@ -1,0 +1,95 @@
+#include "platform/posix/terminal_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace velqua {
+
+std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling() {
+  int fd = -1;
+  do {
+    fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    return nullptr;
+  }
+  if (!isatty(fd)) {
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TerminalDevice>(fd);
+}
+
+TerminalDevice::~TerminalDevice() { close(fd_); }
+
+void TerminalDevice::WriteAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      if (errno == EAGAIN) {
+        pollfd out{fd_, POLLOUT, 0};
+        poll(&out, 1, 100);
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::size_t TerminalDevice::ReadAvailable(std::span<std::uint8_t> buffer) {
+  for (;;) {
+    const ssize_t count = read(fd_, buffer.data(), buffer.size());
+    if (count >= 0) {
+      return static_cast<std::size_t>(count);
+    }
+    if (errno != EINTR) {
+      return 0;
+    }
+  }
+}
+
+WaitResult TerminalDevice::Wait(int timeoutMilliseconds, int wakeDescriptor) {
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
+  const nfds_t count = wakeDescriptor >= 0 ? 2 : 1;
+  const int ready = poll(fds, count, timeoutMilliseconds);
+  if (ready <= 0) {
+    return WaitResult::TimedOut;
+  }
+  if (count == 2 && (fds[1].revents & POLLIN)) {
+    return WaitResult::Woken;
+  }
+  // A hung-up terminal also reports input: the read that ends it.
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+    return WaitResult::Gone;
+  }
+  return WaitResult::Input;
+}
+
+WindowSize TerminalDevice::Size() const {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0) {
+    return {};
+  }
+  return {size.ws_row, size.ws_col};
+}
+
+// /dev/tty is a device node of its own, so comparing device numbers with it
+// tells nothing; a terminal is the controlling one when its session is ours.
+bool TerminalDevice::IsControllingTerminal(int otherFd) {
+  if (!isatty(otherFd)) {
+    return false;
+  }
+  const pid_t session = tcgetsid(otherFd);
+  return session >= 0 && session == getsid(0);
+}
+
+}  // namespace velqua

@@ -1,0 +1,60 @@
+// The controlling terminal as a file descriptor: one write for a frame, the
+// bytes that are there without waiting, a wait for more, the window size.
+// Never set to O_NONBLOCK: that flag lives in the open file description the
+// shell shares and would outlast the program.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace velqua {
+
+struct WindowSize {
+  int rows = 0;     // 0: unknown
+  int columns = 0;
+};
+
+enum class WaitResult : std::uint8_t {
+  Input,      // the terminal has bytes
+  Woken,      // the wake descriptor has bytes (a signal came)
+  TimedOut,   // or interrupted
+  Gone,       // the terminal hung up
+};
+
+class TerminalDevice {
+ public:
+  // /dev/tty, whatever standard input and output are; nothing when the
+  // process has no controlling terminal.
+  static std::unique_ptr<TerminalDevice> OpenControlling();
+  explicit TerminalDevice(int fd) : fd_(fd) {}
+  ~TerminalDevice();
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  int Descriptor() const { return fd_; }
+
+  // Writes every byte (retrying a partial write); a terminal that is gone
+  // takes nothing and that is no error.
+  void WriteAll(std::string_view bytes);
+
+  // The bytes already there (the terminal is in raw mode with VMIN = VTIME =
+  // 0, so this never waits); 0 when none.
+  std::size_t ReadAvailable(std::span<std::uint8_t> buffer);
+
+  // Waits for input or the wake descriptor, up to the time-out (negative:
+  // no limit).
+  WaitResult Wait(int timeoutMilliseconds, int wakeDescriptor);
+
+  WindowSize Size() const;
+
+  // Whether the descriptor is the controlling terminal itself.
+  static bool IsControllingTerminal(int otherFd);
+
+ private:
+  int fd_;
+};
+
+}  // namespace velqua

@@ -1,0 +1,245 @@
+#include "platform/posix/terminal_ownership.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace velqua {
+
+namespace {
+
+// Given back on every way out: synchronized output off, colours reset,
+// cursor shown. The cells stay as they are.
+constexpr char kGiveBackBytes[] = "\x1b[?2026l\x1b[0m\x1b[?25h";
+
+// Signals that end the process: give the terminal back, then die by the
+// same signal so that the parent sees why.
+constexpr std::array kEndingSignals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM,
+                                       SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM};
+// Faults: give the terminal back, then let the handler found at start (the
+// default, or a sanitizer's) deal with them.
+constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+constexpr std::array kJobSignals = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+
+constexpr std::size_t kHandledSignals =
+    kEndingSignals.size() + kFaultSignals.size() + kJobSignals.size();
+
+}  // namespace
+
+struct TerminalOwnership::Shared {
+  int fd = -1;
+  termios found{};
+  termios raw{};
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  volatile std::sig_atomic_t givenBack = 1;
+  volatile std::sig_atomic_t resized = 0;
+  volatile std::sig_atomic_t continued = 0;
+  struct Previous {
+    int signal = 0;
+    struct sigaction action {};
+  };
+  std::array<Previous, kHandledSignals> previous{};
+  std::size_t previousCount = 0;
+  std::terminate_handler previousTerminate = nullptr;
+};
+
+namespace {
+
+// The one piece of process-wide state: signal dispositions and the
+// terminate handler belong to the process, not to an object, so their
+// handlers can only find the terminal's settings through a process-wide
+// pointer. It is set while a TerminalOwnership exists and read only by the
+// handlers below. A lock-free atomic pointer is safe to read in a handler.
+std::atomic<TerminalOwnership::Shared*> gOwner{nullptr};
+static_assert(std::atomic<TerminalOwnership::Shared*>::is_always_lock_free);
+
+// Async-signal-safe: only write(), tcsetattr() and flags.
+void GiveBack(TerminalOwnership::Shared& shared) {
+  if (shared.givenBack) {
+    return;
+  }
+  shared.givenBack = 1;
+  ssize_t ignored = write(shared.fd, kGiveBackBytes, sizeof kGiveBackBytes - 1);
+  (void)ignored;
+  tcsetattr(shared.fd, TCSANOW, &shared.found);
+}
+
+void TakeBack(TerminalOwnership::Shared& shared) {
+  tcsetattr(shared.fd, TCSANOW, &shared.raw);
+  shared.givenBack = 0;
+}
+
+void Wake(const TerminalOwnership::Shared& shared) {
+  const char byte = 1;
+  ssize_t ignored = write(shared.wakeWrite, &byte, 1);  // full pipe: already awake
+  (void)ignored;
+}
+
+void OnEndingSignal(int signal) {
+  if (auto* shared = gOwner.load()) {
+    GiveBack(*shared);
+  }
+  // SA_RESETHAND made the disposition the default again; the signal is
+  // blocked until this handler returns, and then ends the process.
+  raise(signal);
+}
+
+void OnFaultSignal(int signal) {
+  if (auto* shared = gOwner.load()) {
+    GiveBack(*shared);
+    for (std::size_t i = 0; i < shared->previousCount; ++i) {
+      if (shared->previous[i].signal == signal) {
+        sigaction(signal, &shared->previous[i].action, nullptr);
+      }
+    }
+  }
+  // Pending until the handler returns; a real fault would also recur.
+  raise(signal);
+}
+
+void OnJobSignal(int signal) {
+  const int savedErrno = errno;
+  auto* shared = gOwner.load();
+  if (shared != nullptr) {
+    if (signal == SIGTSTP) {
+      GiveBack(*shared);
+      raise(SIGSTOP);
+      // Continued: the terminal is ours again; what it shows is not.
+      TakeBack(*shared);
+      shared->continued = 1;
+    } else if (signal == SIGCONT) {
+      shared->continued = 1;
+    } else if (signal == SIGWINCH) {
+      shared->resized = 1;
+    }
+    if (signal != SIGPIPE) {
+      Wake(*shared);
+    }
+  }
+  errno = savedErrno;
+}
+
+[[noreturn]] void OnTerminate() {
+  auto* shared = gOwner.load();
+  if (shared != nullptr) {
+    GiveBack(*shared);
+    if (shared->previousTerminate != nullptr) {
+      shared->previousTerminate();
+    }
+  }
+  std::abort();
+}
+
+void Install(TerminalOwnership::Shared& shared, int signal, void (*handler)(int), unsigned flags,
+             bool onlyOverDefault) {
+  struct sigaction previous {};
+  if (sigaction(signal, nullptr, &previous) != 0) {
+    return;
+  }
+  const bool isDefault = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_DFL;
+  const bool isIgnored = !(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN;
+  // A signal ignored by whoever started us (nohup, a background job) stays
+  // ignored; one that another part of the process handles stays theirs.
+  if (isIgnored || (onlyOverDefault && !isDefault)) {
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = static_cast<int>(flags);
+  sigfillset(&action.sa_mask);
+  if (sigaction(signal, &action, nullptr) == 0) {
+    shared.previous[shared.previousCount++] = {signal, previous};
+  }
+}
+
+void InstallHandlers(TerminalOwnership::Shared& shared) {
+  for (const int signal : kEndingSignals) {
+    Install(shared, signal, OnEndingSignal, SA_RESETHAND, true);
+  }
+  for (const int signal : kFaultSignals) {
+    Install(shared, signal, OnFaultSignal, SA_RESETHAND, false);
+  }
+  for (const int signal : kJobSignals) {
+    Install(shared, signal, OnJobSignal, SA_RESTART, signal != SIGCONT);
+  }
+  shared.previousTerminate = std::set_terminate(OnTerminate);
+}
+
+void RemoveHandlers(TerminalOwnership::Shared& shared) {
+  for (std::size_t i = 0; i < shared.previousCount; ++i) {
+    sigaction(shared.previous[i].signal, &shared.previous[i].action, nullptr);
+  }
+  shared.previousCount = 0;
+  std::set_terminate(shared.previousTerminate);
+}
+
+}  // namespace
+
+TerminalOwnership::TerminalOwnership(int terminalFd, bool keepInterruptKeys)
+    : shared_(std::make_unique<Shared>()) {
+  shared_->fd = terminalFd;
+  if (tcgetattr(terminalFd, &shared_->found) != 0) {
+    return;
+  }
+  shared_->raw = shared_->found;
+  cfmakeraw(&shared_->raw);
+  shared_->raw.c_cc[VMIN] = 0;
+  shared_->raw.c_cc[VTIME] = 0;
+  if (keepInterruptKeys) {
+    shared_->raw.c_lflag |= shared_->found.c_lflag & ISIG;
+  }
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    shared_->wakeRead = pipeFds[0];
+    shared_->wakeWrite = pipeFds[1];
+  }
+  Shared* expected = nullptr;
+  if (!gOwner.compare_exchange_strong(expected, shared_.get())) {
+    return;  // another owner holds the terminal already
+  }
+  InstallHandlers(*shared_);
+  TakeBack(*shared_);
+}
+
+TerminalOwnership::~TerminalOwnership() {
+  Shared& self = *shared_;
+  if (gOwner.load() == &self) {
+    RemoveHandlers(self);
+    gOwner.store(nullptr);
+  }
+  GiveBack(self);
+  if (self.wakeRead >= 0) {
+    close(self.wakeRead);
+    close(self.wakeWrite);
+  }
+}
+
+int TerminalOwnership::WakeDescriptor() const { return shared_->wakeRead; }
+
+void TerminalOwnership::DrainWake() {
+  char buffer[64];
+  while (shared_->wakeRead >= 0 && read(shared_->wakeRead, buffer, sizeof buffer) > 0) {
+  }
+}
+
+bool TerminalOwnership::TakeResized() {
+  const bool resized = shared_->resized != 0;
+  shared_->resized = 0;
+  return resized;
+}
+
+bool TerminalOwnership::TakeContinued() {
+  const bool continued = shared_->continued != 0;
+  shared_->continued = 0;
+  return continued;
+}
+
+}  // namespace velqua

@@ -1,0 +1,156 @@
+#include "platform/posix/posix_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace velqua {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PosixFiles, ErrnoToRunTimeErrorCodes) {
+  struct Row {
+    const char* name;
+    int errnoValue;
+    int openCode;
+    int readCode;
+  };
+  const Row rows[] = {
+      {"ENOENT", ENOENT, 53, 57},       {"EMFILE", EMFILE, 53, 57},
+      {"ENFILE", ENFILE, 53, 57},       {"ENOTDIR", ENOTDIR, 76, 76},
+      {"EACCES", EACCES, 75, 75},       {"EPERM", EPERM, 75, 75},
+      {"ETXTBSY", ETXTBSY, 70, 70},     {"EAGAIN (a lock)", EAGAIN, 70, 70},
+      {"EISDIR", EISDIR, 54, 54},       {"ENXIO", ENXIO, 68, 68},
+      {"ENODEV", ENODEV, 68, 68},       {"EBUSY", EBUSY, 71, 71},
+      {"ENOMEDIUM", ENOMEDIUM, 71, 71}, {"EIO", EIO, 57, 72},
+      {"EROFS (other)", EROFS, 57, 57}, {"ENOSPC (other)", ENOSPC, 57, 57},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(FileErrorCode(row.errnoValue, FileStep::Open), row.openCode) << row.name;
+    EXPECT_EQ(FileErrorCode(row.errnoValue, FileStep::Read), row.readCode) << row.name;
+  }
+}
+
+class PosixFilesInFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "velqua-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    previous_ = fs::current_path();
+    fs::current_path(folder_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(folder_);
+  }
+  static void Write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  // The whole content, or the error code of the open or of the read.
+  static std::string ReadAll(std::string_view name, int* errorCode = nullptr) {
+    PosixFileSystem files;
+    OpenResult opened = files.OpenForReading(name);
+    if (errorCode != nullptr) {
+      *errorCode = opened.errorCode;
+    }
+    if (!opened.file) {
+      return "";
+    }
+    std::uint8_t buffer[64];
+    const ReadResult result = opened.file->Read(buffer);
+    if (errorCode != nullptr && result.errorCode != 0) {
+      *errorCode = result.errorCode;
+    }
+    return std::string(reinterpret_cast<const char*>(buffer), result.count);
+  }
+
+  fs::path folder_;
+  fs::path previous_;
+};
+
+TEST_F(PosixFilesInFolder, NameMatchesWithoutRegardToCase) {
+  Write("Velqua.Scr", "picture");
+  fs::create_directory("Sub");
+  Write("Sub/Tune.Txt", "tune");
+  EXPECT_EQ(ReadAll("Velqua.Scr"), "picture");
+  EXPECT_EQ(ReadAll("VELQUA.SCR"), "picture");
+  EXPECT_EQ(ReadAll("velqua.scr"), "picture");
+  EXPECT_EQ(ReadAll("Sub/TUNE.TXT"), "tune");
+  EXPECT_EQ(ReadAll((folder_ / "sub" / "tune.txt").string()), "");  // only the last component
+  EXPECT_EQ(FindIgnoringCase("VELQUA.SCR"), "Velqua.Scr");
+  EXPECT_EQ(FindIgnoringCase("Sub/tune.TXT"), "Sub/Tune.Txt");
+  EXPECT_EQ(FindIgnoringCase("missing"), std::nullopt);
+}
+
+TEST_F(PosixFilesInFolder, ExactNameWinsThenTheFirstInByteOrder) {
+  Write("a.txt", "lower");
+  Write("A.TXT", "upper");
+  EXPECT_EQ(ReadAll("a.txt"), "lower");
+  EXPECT_EQ(ReadAll("A.TXT"), "upper");
+  EXPECT_EQ(ReadAll("A.txt"), "upper");  // "A.TXT" < "a.txt"
+}
+
+TEST_F(PosixFilesInFolder, FailuresGiveTheirCodes) {
+  Write("plain", "x");
+  fs::create_directory("folder");
+  int code = 0;
+  ReadAll("missing", &code);
+  EXPECT_EQ(code, 53) << "missing file";
+  ReadAll("nofolder/file", &code);
+  EXPECT_EQ(code, 76) << "missing folder";
+  ReadAll("plain/file", &code);
+  EXPECT_EQ(code, 76) << "a file as a folder";
+  ReadAll("folder", &code);
+  EXPECT_EQ(code, 54) << "a folder read as a file";
+  ReadAll(std::string_view("pla\0in", 6), &code);
+  EXPECT_EQ(code, 53) << "a name with a NUL byte";
+  ReadAll("", &code);
+  EXPECT_EQ(code, 53) << "the empty name";
+  if (geteuid() != 0) {
+    Write("secret", "x");
+    fs::permissions("secret", fs::perms::none);
+    ReadAll("secret", &code);
+    EXPECT_EQ(code, 75) << "no permission";
+  }
+}
+
+TEST_F(PosixFilesInFolder, ShortFileReadsWhatItHas) {
+  Write("short", "abc");
+  PosixFileSystem files;
+  OpenResult opened = files.OpenForReading("short");
+  ASSERT_TRUE(opened.file);
+  std::uint8_t buffer[2];
+  EXPECT_EQ(opened.file->Read(buffer).count, 2u);
+  const ReadResult rest = opened.file->Read(buffer);
+  EXPECT_EQ(rest.count, 1u);
+  EXPECT_EQ(rest.errorCode, 0);
+  EXPECT_EQ(opened.file->Read(buffer).count, 0u);
+}
+
+TEST_F(PosixFilesInFolder, FifoNeverMakesTheReadWait) {
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  // No writer: the open and the read return at once, with nothing.
+  int code = -1;
+  EXPECT_EQ(ReadAll("pipe", &code), "");
+  EXPECT_EQ(code, 0);
+  // A writer that stays open: what is there now is all there is.
+  const int writer = open("pipe", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, "abc", 3), 3);
+  EXPECT_EQ(ReadAll("pipe", &code), "abc");
+  EXPECT_EQ(code, 0);
+  close(writer);
+}
+
+}  // namespace
+}  // namespace velqua

@@ -1,0 +1,243 @@
+// The terminal machine parts on a pseudo-terminal: the test holds the
+// terminal's side (the master) and plays the terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+
+#include "platform/posix/posix_clock.h"
+#include "platform/posix/posix_display.h"
+#include "platform/posix/posix_keyboard.h"
+#include "platform/posix/terminal_ownership.h"
+
+namespace velqua {
+namespace {
+
+class PseudoTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    int slave = -1;
+    winsize size{30, 100, 0, 0};
+    ASSERT_EQ(openpty(&master_, &slave, nullptr, nullptr, &size), 0);
+    ASSERT_EQ(tcgetattr(slave, &found_), 0);
+    device_ = std::make_unique<TerminalDevice>(slave);
+  }
+  void TearDown() override {
+    device_.reset();
+    close(master_);
+  }
+  // What the program's side would have: raw, reads that never wait.
+  void MakeRaw() {
+    termios raw = found_;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(device_->Descriptor(), TCSANOW, &raw), 0);
+  }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    // The line discipline hands the bytes over asynchronously.
+    pollfd ready{device_->Descriptor(), POLLIN, 0};
+    poll(&ready, 1, 1000);
+  }
+  // What the program wrote to the terminal so far.
+  std::string Shown() {
+    std::string bytes;
+    char buffer[4096];
+    pollfd ready{master_, POLLIN, 0};
+    while (poll(&ready, 1, 50) > 0 && (ready.revents & POLLIN)) {
+      const ssize_t count = read(master_, buffer, sizeof buffer);
+      if (count <= 0) {
+        break;
+      }
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return bytes;
+  }
+  termios Settings() {
+    termios now{};
+    tcgetattr(device_->Descriptor(), &now);
+    return now;
+  }
+  static bool Same(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag;
+  }
+
+  int master_ = -1;
+  termios found_{};
+  std::unique_ptr<TerminalDevice> device_;
+};
+
+std::int64_t InMilliseconds(int milliseconds) {
+  return MonotonicNowNanoseconds() + std::int64_t{milliseconds} * 1'000'000;
+}
+
+TEST_F(PseudoTerminal, KeysComeInOrderAndNeverWait) {
+  MakeRaw();
+  PosixKeyboard keyboard(device_.get(), -1, {});
+  EXPECT_FALSE(keyboard.TakeKey());
+  Type("a\x1b[A\x03");
+  EXPECT_EQ(keyboard.TakeKey(), (PcKey{'a', 30}));
+  EXPECT_EQ(keyboard.TakeKey(), (PcKey{0, 72}));
+  EXPECT_EQ(keyboard.TakeKey(), (PcKey{3, 46}));
+  EXPECT_FALSE(keyboard.TakeKey());
+}
+
+TEST_F(PseudoTerminal, LoneEscapeComesOnALaterLook) {
+  MakeRaw();
+  PosixKeyboard keyboard(device_.get(), -1, {});
+  Type("\x1b");
+  EXPECT_FALSE(keyboard.TakeKey());
+  EXPECT_EQ(keyboard.WaitKey(), (PcKey{27, 1}));
+}
+
+TEST_F(PseudoTerminal, CursorReportIsTakenAndKeysAroundItKept) {
+  MakeRaw();
+  PosixKeyboard keyboard(device_.get(), -1, {});
+  Type("x\x1b[1;2Ry");
+  EXPECT_EQ(keyboard.AwaitCursorReport(InMilliseconds(500)), (CellPosition{1, 2}));
+  EXPECT_EQ(keyboard.TakeKey(), (PcKey{'x', 45}));
+  EXPECT_EQ(keyboard.TakeKey(), (PcKey{'y', 21}));
+  EXPECT_FALSE(keyboard.TakeKey());
+}
+
+TEST_F(PseudoTerminal, NoReplyByTheDeadlineAndALateOneIsDropped) {
+  MakeRaw();
+  PosixKeyboard keyboard(device_.get(), -1, {});
+  EXPECT_EQ(keyboard.AwaitCursorReport(InMilliseconds(20)), std::nullopt);
+  Type("\x1b[1;2Rz");
+  EXPECT_EQ(keyboard.TakeKey(), (PcKey{'z', 44}));  // not Shift+F3
+}
+
+TEST_F(PseudoTerminal, WaitServesASignalThenTakesTheKey) {
+  MakeRaw();
+  int wake[2];
+  ASSERT_EQ(pipe2(wake, O_NONBLOCK | O_CLOEXEC), 0);
+  PosixKeyboard keyboard(device_.get(), wake[0], {});
+  int attended = 0;
+  keyboard.SetAttention([&attended] { attended++; });
+  std::thread terminal([&] {
+    ASSERT_EQ(write(wake[1], "w", 1), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(write(master_, "k", 1), 1);
+  });
+  EXPECT_EQ(keyboard.WaitKey(), (PcKey{'k', 37}));
+  terminal.join();
+  EXPECT_GE(attended, 2);  // the look, and the wake
+  close(wake[0]);
+  close(wake[1]);
+}
+
+TEST_F(PseudoTerminal, WaitEndsWhenTheTerminalHangsUp) {
+  MakeRaw();
+  PosixKeyboard keyboard(device_.get(), -1, {});
+  close(master_);
+  master_ = -1;
+  EXPECT_EQ(keyboard.WaitKey(), (PcKey{13, 28}));
+}
+
+TEST_F(PseudoTerminal, DisplayAsksForTheCursorAndGoesBackThere) {
+  MakeRaw();
+  PosixKeyboard keyboard(device_.get(), -1, {});
+  PosixDisplay display(device_.get(), nullptr, keyboard, {});
+  std::thread terminal([&] {
+    char query[8] = {};
+    pollfd ready{master_, POLLIN, 0};
+    ASSERT_GT(poll(&ready, 1, 2000), 0);
+    ASSERT_EQ(read(master_, query, sizeof query), 4);
+    EXPECT_EQ(std::string(query, 4), "\x1b[6n");
+    ASSERT_EQ(write(master_, "\x1b[7;90R", 7), 7);
+  });
+  const auto start = display.CursorAtStart();
+  terminal.join();
+  EXPECT_EQ(start, (CellPosition{7, 80}));  // a wider window's column stands in the last one
+  CellGrid cells;
+  cells[0] = Cell{'A', 0x07};
+  display.Present(cells, std::nullopt);
+  const std::string frame = Shown();
+  EXPECT_NE(frame.find("A"), std::string::npos);
+  EXPECT_NE(frame.find("\x1b[7;90H"), std::string::npos) << "cursor back where it was";
+}
+
+TEST_F(PseudoTerminal, DisplayWithoutAnswerHasNoStart) {
+  MakeRaw();
+  PosixKeyboard keyboard(device_.get(), -1, {});
+  PosixDisplay display(device_.get(), nullptr, keyboard, {});
+  EXPECT_EQ(display.CursorAtStart(), std::nullopt);
+}
+
+TEST_F(PseudoTerminal, OwnershipGoesRawAndGivesBackAsFound) {
+  {
+    TerminalOwnership ownership(device_->Descriptor(), false);
+    const termios raw = Settings();
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(raw.c_iflag & IXON);
+    EXPECT_EQ(raw.c_cc[VMIN], 0);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+    EXPECT_FALSE(fcntl(device_->Descriptor(), F_GETFL) & O_NONBLOCK);
+  }
+  EXPECT_TRUE(Same(Settings(), found_));
+  EXPECT_EQ(Shown(), "\x1b[?2026l\x1b[0m\x1b[?25h");
+}
+
+TEST_F(PseudoTerminal, OwnershipKeepsInterruptKeysWhenAsked) {
+  TerminalOwnership ownership(device_->Descriptor(), true);
+  EXPECT_TRUE(Settings().c_lflag & ISIG);
+  EXPECT_FALSE(Settings().c_lflag & ICANON);
+}
+
+TEST_F(PseudoTerminal, ResizeSignalIsReportedAndWakes) {
+  TerminalOwnership ownership(device_->Descriptor(), false);
+  EXPECT_FALSE(ownership.TakeResized());
+  raise(SIGWINCH);
+  EXPECT_TRUE(ownership.TakeResized());
+  EXPECT_FALSE(ownership.TakeResized());
+  pollfd wake{ownership.WakeDescriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 0), 1);
+  ownership.DrainWake();
+  EXPECT_EQ(poll(&wake, 1, 0), 0);
+}
+
+TEST_F(PseudoTerminal, SignalFromOutsideGivesBackThenKills) {
+  EXPECT_EXIT(
+      {
+        TerminalOwnership ownership(device_->Descriptor(), false);
+        raise(SIGTERM);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_TRUE(Same(Settings(), found_));
+  EXPECT_EQ(Shown(), "\x1b[?2026l\x1b[0m\x1b[?25h");
+}
+
+TEST_F(PseudoTerminal, FaultGivesBackThenDies) {
+  EXPECT_DEATH(
+      {
+        TerminalOwnership ownership(device_->Descriptor(), false);
+        std::abort();
+      },
+      "");
+  EXPECT_TRUE(Same(Settings(), found_));
+  EXPECT_EQ(Shown(), "\x1b[?2026l\x1b[0m\x1b[?25h");
+}
+
+TEST_F(PseudoTerminal, TerminateGivesBack) {
+  EXPECT_DEATH(
+      {
+        TerminalOwnership ownership(device_->Descriptor(), false);
+        std::terminate();
+      },
+      "");
+  EXPECT_TRUE(Same(Settings(), found_));
+}
+
+}  // namespace
+}  // namespace velqua
