@@ -126,10 +126,9 @@ void TextScreen::StoreByte(int offset, std::uint8_t value) {
   }
   Cell& cell = cells_[static_cast<std::size_t>(offset / 2)];
   std::uint8_t& byte = offset % 2 == 0 ? cell.character : cell.attribute;
-  if (byte != value) {
-    byte = value;
-    cellsChanged_ = true;
-  }
+  byte = value;
+  display_.MarkWritten(offset / 2, 1);
+  cellsChanged_ = true;
 }
 
 void TextScreen::Show() {
@@ -167,15 +166,14 @@ void TextScreen::ScrollTextArea() {
   const auto rowStart = [this](int row) { return cells_.begin() + CellIndex(row, 1); };
   std::copy(rowStart(2), rowStart(kTextAreaRows + 1), rowStart(1));
   std::fill(rowStart(kTextAreaRows), rowStart(kTextAreaRows + 1), Cell{32, attribute_});
+  display_.MarkWritten(0, kTextAreaRows * kScreenColumns);
   cellsChanged_ = true;
 }
 
 void TextScreen::WriteCell(CellPosition at, Cell cell) {
-  Cell& target = cells_[static_cast<std::size_t>(CellIndex(at.row, at.column))];
-  if (target != cell) {
-    target = cell;
-    cellsChanged_ = true;
-  }
+  cells_[static_cast<std::size_t>(CellIndex(at.row, at.column))] = cell;
+  display_.MarkWritten(CellIndex(at.row, at.column), 1);
+  cellsChanged_ = true;
 }
 
 std::optional<DisplayCursor> TextScreen::CursorToShow() const {

@@ -30,6 +30,13 @@ class Display {
   // change is visible when this returns.
   virtual void Present(const CellGrid& cells, const std::optional<DisplayCursor>& cursor) = 0;
 
+  // The program wrote these cells (row by row from firstCell), whether or
+  // not their values changed: the next Present shows them even where they
+  // hold what the display was taken to show at start, as display memory
+  // shows every byte written to it, blanks included. A display that shows
+  // all of its cells anyway has nothing to do.
+  virtual void MarkWritten(int /*firstCell*/, int /*cellCount*/) {}
+
   // Blanks the whole display, also beyond the 80 x 25 cells, in the
   // attribute; the next Present then draws the cells over it.
   virtual void ClearWhole(std::uint8_t attribute) = 0;

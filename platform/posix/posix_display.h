@@ -21,6 +21,9 @@ class PosixDisplay final : public Display {
   // Asks the terminal (CSI 6n) and waits a short while for the reply.
   std::optional<CellPosition> CursorAtStart() override;
   void Present(const CellGrid& cells, const std::optional<DisplayCursor>& cursor) override;
+  void MarkWritten(int firstCell, int cellCount) override {
+    renderer_.MarkWritten(firstCell, cellCount);
+  }
   void ClearWhole(std::uint8_t attribute) override;
   void GiveBackCursor(CellPosition position) override;
 

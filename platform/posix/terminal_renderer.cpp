@@ -35,11 +35,6 @@ std::uint8_t ForegroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
 std::uint8_t BackgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
 bool BlinkOf(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
 
-// Characters that show no ink: only their background can be seen.
-bool IsBlank(std::uint8_t character) {
-  return character == 0x00 || character == 0x20 || character == 0xFF;
-}
-
 std::string Csi(int count, char final) {
   std::string text = "\x1b[";
   if (count != 1) {
@@ -82,6 +77,14 @@ void TerminalRenderer::Invalidate() {
   cursorHidden_ = false;  // giving the terminal back showed it
 }
 
+void TerminalRenderer::MarkWritten(int firstCell, int cellCount) {
+  const int end = std::min(firstCell + cellCount, kScreenCells);
+  for (int i = std::max(firstCell, 0); i < end; ++i) {
+    owned_.set(static_cast<std::size_t>(i));
+    stale_.set(static_cast<std::size_t>(i));
+  }
+}
+
 std::optional<DisplayCursor> TerminalRenderer::TargetCursor() const {
   if (lastCursor_) {
     return lastCursor_;
@@ -122,7 +125,7 @@ std::string TerminalRenderer::Present(const CellGrid& cells,
 
 std::string TerminalRenderer::ClearWhole(std::uint8_t attribute) {
   BeginFrame();
-  SetPen(attribute, true);
+  SetPen(attribute);
   out_ += "\x1b[2J";
   front_.fill(Cell{32, attribute});
   owned_.set();
@@ -173,7 +176,7 @@ void TerminalRenderer::DrawCell(int index) {
   const Cell cell = front_[i];
   const CellPosition position{index / kScreenColumns + 1, index % kScreenColumns + 1};
   MoveTo(position);
-  SetPen(cell.attribute, IsBlank(cell.character));
+  SetPen(cell.attribute);
   AppendGlyph(out_, cell.character);
   stale_.reset(i);
   // In the last column the terminal waits to wrap; where it stands then
@@ -236,7 +239,7 @@ std::optional<std::string> TerminalRenderer::Rewrite(int row, int fromColumn,
   for (int column = fromColumn; column < toColumn; ++column) {
     const auto i = static_cast<std::size_t>(CellIndex(row, column));
     const Cell cell = front_[i];
-    if (!owned_[i] || stale_[i] || !PenShows(cell.attribute, IsBlank(cell.character))) {
+    if (!owned_[i] || stale_[i] || !PenShows(cell.attribute)) {
       return std::nullopt;
     }
     AppendGlyph(text, cell.character);
@@ -247,14 +250,14 @@ std::optional<std::string> TerminalRenderer::Rewrite(int row, int fromColumn,
   return text;
 }
 
-bool TerminalRenderer::PenShows(std::uint8_t attribute, bool blank) const {
-  if (pen_.background != BackgroundOf(attribute)) {
-    return false;
-  }
-  return blank || (pen_.foreground == ForegroundOf(attribute) && pen_.blink == BlinkOf(attribute));
+bool TerminalRenderer::PenShows(std::uint8_t attribute) const {
+  return pen_.background == BackgroundOf(attribute) &&
+         pen_.foreground == ForegroundOf(attribute) && pen_.blink == BlinkOf(attribute);
 }
 
-void TerminalRenderer::SetPen(std::uint8_t attribute, bool blank) {
+// Blanks get their foreground and blink too: a terminal draws its cursor
+// in the cell's foreground colour, as the PC does.
+void TerminalRenderer::SetPen(std::uint8_t attribute) {
   std::string sgr;
   if (!pen_.reset) {
     sgr = "0";
@@ -272,14 +275,13 @@ void TerminalRenderer::SetPen(std::uint8_t attribute, bool blank) {
     add(colour);
     pen_.background = BackgroundOf(attribute);
   }
-  // A blank shows no foreground and no blinking: leave them as they are.
-  if (!blank && pen_.foreground != ForegroundOf(attribute)) {
+  if (pen_.foreground != ForegroundOf(attribute)) {
     std::string colour;
     AppendColour(colour, true, ForegroundOf(attribute));
     add(colour);
     pen_.foreground = ForegroundOf(attribute);
   }
-  if (!blank && pen_.blink != BlinkOf(attribute)) {
+  if (pen_.blink != BlinkOf(attribute)) {
     add(BlinkOf(attribute) ? "5" : "25");
     pen_.blink = BlinkOf(attribute);
   }

@@ -42,6 +42,8 @@ class TerminalRenderer {
   // The bytes that bring the terminal to the cells and cursor; empty when
   // nothing changed. With no cursor, the last one given stays.
   std::string Present(const CellGrid& cells, const std::optional<DisplayCursor>& cursor);
+  // Cells the program wrote: the next Present draws them even unchanged.
+  void MarkWritten(int firstCell, int cellCount);
   // Erases the whole window in the attribute's background.
   std::string ClearWhole(std::uint8_t attribute);
   // The cursor shown at the position.
@@ -74,8 +76,8 @@ class TerminalRenderer {
   std::string VerticalMove(int fromRow, int toRow) const;
   std::optional<std::string> Rewrite(int row, int fromColumn, int toColumn) const;
   std::string HorizontalMove(int row, int fromColumn, int toColumn) const;
-  void SetPen(std::uint8_t attribute, bool blank);
-  bool PenShows(std::uint8_t attribute, bool blank) const;
+  void SetPen(std::uint8_t attribute);
+  bool PenShows(std::uint8_t attribute) const;
   void AppendColour(std::string& sgr, bool foreground, std::uint8_t colour) const;
   void AppendGlyph(std::string& out, std::uint8_t character) const;
 

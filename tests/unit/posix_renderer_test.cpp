@@ -100,10 +100,8 @@ void ExpectShows(const VtermScreen& screen, const CellGrid& grid, const std::str
                                                         : PcCharacterToUnicode(cell.character))
           << at;
       ASSERT_EQ(seen.background, ExpectedBackground(cell.attribute)) << at;
-      if (!IsBlank(cell.character)) {
-        ASSERT_EQ(seen.foreground, ExpectedForeground(cell.attribute)) << at;
-        ASSERT_EQ(seen.blink, (cell.attribute & 0x80) != 0) << at;
-      }
+      ASSERT_EQ(seen.foreground, ExpectedForeground(cell.attribute)) << at;
+      ASSERT_EQ(seen.blink, (cell.attribute & 0x80) != 0) << at;
     }
   }
 }
@@ -160,6 +158,20 @@ TEST(PosixRenderer, UnchangedCellsKeepWhatTheTerminalShowed) {
   EXPECT_EQ(screen.At(3, 5).character, U'X');
   EXPECT_EQ(screen.At(3, 6).character, U'$');
   EXPECT_EQ(screen.At(3, 8).character, U'l');
+}
+
+TEST(PosixRenderer, WrittenCellsAreDrawnEvenUnchanged) {
+  VtermScreen screen(25, 80);
+  screen.Feed("\x1b[3;1Hshell$ ls");
+  TerminalRenderer renderer({});
+  CellGrid grid;  // a picture whose row 3 starts with blanks in grey on black
+  renderer.MarkWritten(CellIndex(3, 1), 3);
+  screen.Feed(renderer.Present(grid, std::nullopt));
+  EXPECT_EQ(screen.At(3, 1).character, U' ');
+  EXPECT_EQ(screen.At(3, 1).background, 0);
+  EXPECT_EQ(screen.At(3, 3).character, U' ');
+  EXPECT_EQ(screen.At(3, 4).character, U'l');  // not written
+  EXPECT_EQ(renderer.Present(grid, std::nullopt), "");
 }
 
 TEST(PosixRenderer, RandomChangesAlwaysEndAsTheCells) {
