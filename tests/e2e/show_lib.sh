@@ -69,13 +69,12 @@ sgr() {
   printf '\033[%d;%d;%dm' $(( (fg >= 8 ? 90 : 30) + ansi[fg & 7] )) $((40 + ansi[bg])) "$blink"
 }
 
-# reference FILE: the same cells drawn on a blank screen. A blank in grey on
-# black is what the show takes an unknown cell to hold, so it draws none.
+# reference FILE: the same cells drawn on a blank screen. Every cell the
+# picture holds is drawn, blanks included, as display memory shows them.
 reference() {
   local i out=$'\033[2J'
   range
   for ((i = first; i <= last; i++)); do
-    [ "${cellText[$i]:- }${cellAttr[$i]:-07}" = " 07" ] && continue
     out+=$(printf '\033[%d;%dH' $((i / 80 + 1)) $((i % 80 + 1)))
     out+="$(sgr "${cellAttr[$i]:-07}")${cellText[$i]:- }"
   done
