@@ -147,9 +147,11 @@ CommandArguments ReadArguments(const CommandSpec& command, std::span<const std::
       Usage(name + ": unknown option " + word, name + " ");
     }
   }
-  for (std::string_view option : {"-o"}) {
-    if (Listed(command.valueOptions, option) && !arguments.Has(std::string(option))) {
-      Usage(name + ": " + std::string(option) + " OUT.wav is needed", name + " ");
+  // The only option with a value, -o, names the output and is needed.
+  std::istringstream needed(command.valueOptions);
+  for (std::string option; needed >> option;) {
+    if (!arguments.Has(option)) {
+      Usage(name + ": " + option + " OUT.wav is needed", name + " ");
     }
   }
   const std::size_t count = arguments.operands.size();
@@ -173,12 +175,12 @@ int Dispatch(const std::vector<std::string>& words, KitStreams& io) {
   if (!groupKnown) {
     Usage("unknown command " + words[0], "");
   }
-  if (words.size() < 2 || IsHelp(words[1])) {
-    if (words.size() >= 2) {
-      io.out << Overview();
-      return 0;
-    }
+  if (words.size() < 2) {
     Usage(words[0] + ": which command?", "");
+  }
+  if (IsHelp(words[1])) {
+    io.out << Overview();
+    return 0;
   }
   for (const CommandSpec& command : kCommands) {
     if (words[0] == command.group && words[1] == command.name) {
