@@ -109,7 +109,7 @@ def main():
     parser.add_argument("entries")
     parser.add_argument("--level", type=float, default=0.5, help="the square wave's level")
     parser.add_argument("--missing", type=int, default=4,
-                        help="entries at the end that may be cut off")
+                        help="entries at the end of the list that may not have sounded")
     args = parser.parse_args()
 
     samples = array.array("f")
@@ -146,6 +146,10 @@ def main():
         sys.exit(f"FAIL: the tones starting at capture sample {first_edge:.2f} "
                  "do not follow the entries on any tick grid")
     first_tick, offset, edges = best
+    # The show may have gone on a note or two past the list's end, since its
+    # handler ran a little later than in the simulated show.
+    list_end = tick_start(first_tick + sum(ticks for ticks, _ in entries)) + offset
+    limit = min(limit, list_end - 20)
     worst, checked, miss = measure(samples, edges, offset, level, 2.0, limit)
     if miss is not None:
         at, index, found = miss

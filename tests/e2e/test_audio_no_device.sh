@@ -18,7 +18,8 @@ elapsed=$((SECONDS - started))
 [ "$(cat "$work/show.exit" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$work/show.exit" 2>/dev/null)"
 # The tune lasts about 24 s; far less means its ticks did not keep time.
 [ "$elapsed" -ge 12 ] || fail "the show ended after ${elapsed} s, before its tune could have"
-same_screen show picture ||
+# The picture's text and nothing else: no library has written a word.
+[ "$(plain show)" = "$(plain picture)" ] ||
   fail "the screen is not the picture alone:"$'\n'"$(plain show)"
 echo "the show ended by itself after about ${elapsed} s"
 finish
