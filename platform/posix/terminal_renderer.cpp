@@ -127,6 +127,7 @@ std::string TerminalRenderer::ClearWhole(std::uint8_t attribute) {
   BeginFrame();
   SetPen(attribute);
   out_ += "\x1b[2J";
+  drawing_ = true;
   front_.fill(Cell{32, attribute});
   owned_.set();
   stale_.reset();
@@ -135,17 +136,14 @@ std::string TerminalRenderer::ClearWhole(std::uint8_t attribute) {
 
 std::string TerminalRenderer::GiveBackCursor(CellPosition position) {
   lastCursor_ = DisplayCursor{position, true};
+  cursorHidden_ = true;  // shown whatever else showed or hid it meanwhile
   BeginFrame();
-  std::string bytes = EndFrame(lastCursor_);
-  if (bytes.find(kCursorShow) == std::string::npos) {
-    // Shown whatever the program did to it meanwhile.
-    bytes.insert(bytes.size() - kSyncEnd.size(), kCursorShow);
-  }
-  return bytes;
+  return EndFrame(lastCursor_);
 }
 
 void TerminalRenderer::BeginFrame() {
-  out_.assign(kSyncBegin);
+  out_.clear();
+  drawing_ = false;
   pen_ = Pen{};
   at_.reset();
 }
@@ -167,8 +165,13 @@ std::string TerminalRenderer::EndFrame(const std::optional<DisplayCursor>& targe
   if (pen_.reset) {
     out_ += kResetColours;
   }
-  out_ += kSyncEnd;
-  return std::move(out_);
+  if (!drawing_) {
+    return std::move(out_);  // a cursor alone cannot tear
+  }
+  std::string frame;
+  frame.reserve(kSyncBegin.size() + out_.size() + kSyncEnd.size());
+  frame.append(kSyncBegin).append(out_).append(kSyncEnd);
+  return frame;
 }
 
 void TerminalRenderer::DrawCell(int index) {
@@ -178,6 +181,7 @@ void TerminalRenderer::DrawCell(int index) {
   MoveTo(position);
   SetPen(cell.attribute);
   AppendGlyph(out_, cell.character);
+  drawing_ = true;
   stale_.reset(i);
   // In the last column the terminal waits to wrap; where it stands then
   // differs between terminals, so the next move is absolute.

@@ -4,8 +4,8 @@
 // The cells are the window's top-left corner; a smaller window shows what
 // fits. Cells the program never changed are never written, so the terminal
 // keeps what it showed there. Each frame begins with an absolute cursor
-// position (whatever else wrote to the terminal in between), ends with the
-// colours reset, and is wrapped in synchronized output.
+// position (whatever else wrote to the terminal in between) and ends with
+// the colours reset; one that draws is wrapped in synchronized output.
 #pragma once
 
 #include <bitset>
@@ -96,6 +96,7 @@ class TerminalRenderer {
   std::string out_;
   Pen pen_;
   std::optional<CellPosition> at_;  // the terminal's cursor; nothing: unknown
+  bool drawing_ = false;  // cells are drawn: synchronized output around them
 };
 
 }  // namespace velqua
