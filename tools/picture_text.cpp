@@ -213,15 +213,6 @@ PictureTextError::PictureTextError(Source where, int lineNumber, int columnNumbe
       column(columnNumber),
       reason(why) {}
 
-// The source writes every cell as its glyph, so 0xFF is its no-break space
-// rather than the blank the display draws.
-char32_t CodePointOfPcCode(std::uint8_t code) {
-  if (code == 0) {
-    return 0;
-  }
-  return code == 0xFF ? 0x00A0 : PcCharacterToUnicode(code);
-}
-
 // Control characters stand for no cell: a source writes the glyphs of codes
 // 0x01-0x1F and 0x7F.
 int PcCodeOfCodePoint(char32_t codePoint) {

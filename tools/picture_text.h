@@ -22,7 +22,6 @@
 //   A key is any printable ASCII character, the blank included.
 #pragma once
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -52,8 +51,5 @@ ByteString ScreenImageFromText(std::string_view characters, std::string_view col
 // The PC character set code that a Unicode code point stands for in the
 // source, or -1 when none does.
 int PcCodeOfCodePoint(char32_t codePoint);
-
-// The glyph that stands for a code of the PC character set (U+0000 for 0).
-char32_t CodePointOfPcCode(std::uint8_t code);
 
 }  // namespace velqua
