@@ -1,5 +1,9 @@
 // The real machine: display and keys on the controlling terminal, standard
-// streams, clock, files and environment.
+// streams, clock, files and environment. Constructing it takes the terminal
+// over (raw mode, signal handlers); destroying it, or any signal, fault or
+// std::terminate on the way, gives the terminal back as it was found, with
+// the picture left on the screen. Without a controlling terminal there is
+// no display and no keyboard, and neither standard stream is the console.
 #pragma once
 
 #include <memory>

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/posix/pc_charset.h"
+#include "platform/posix/terminal_capabilities.h"
 #include "platform/posix/terminal_renderer.h"
+#include "platform/virtual/virtual_machine.h"
 
 #ifdef VELQUA_HAVE_VTERM
 #include "posix_vterm_screen.h"
@@ -43,6 +45,33 @@ TEST(PosixRenderer, GlyphsOfThePcCharacterSet) {
     if (code >= 0x20 && code < 0x7F) {
       EXPECT_EQ(ascii, code);
     }
+  }
+}
+
+TEST(PosixRenderer, ColourDepthFromTheEnvironment) {
+  struct Row {
+    const char* colourTerm;
+    const char* term;
+    ColourMode mode;
+  };
+  const Row rows[] = {
+      {"truecolor", "xterm-256color", ColourMode::TrueColour},
+      {"24bit", "linux", ColourMode::TrueColour},
+      {"", "linux", ColourMode::BoldBright},
+      {nullptr, "linux-16color", ColourMode::BoldBright},
+      {"yes", "xterm", ColourMode::Ansi16},
+      {nullptr, nullptr, ColourMode::Ansi16},
+  };
+  for (const Row& row : rows) {
+    VirtualEnvironment environment;
+    if (row.colourTerm != nullptr) {
+      environment.variables["COLORTERM"] = row.colourTerm;
+    }
+    if (row.term != nullptr) {
+      environment.variables["TERM"] = row.term;
+    }
+    EXPECT_EQ(ColourModeOf(environment), row.mode)
+        << (row.colourTerm ? row.colourTerm : "-") << " " << (row.term ? row.term : "-");
   }
 }
 
