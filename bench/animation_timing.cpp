@@ -39,6 +39,18 @@ double MaxAbs(const std::vector<double>& values) {
   return worst;
 }
 
+// The magnitude below which the given share of the values lie.
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) {
+    return 0;
+  }
+  for (double& v : values) {
+    v = std::fabs(v);
+  }
+  std::sort(values.begin(), values.end());
+  return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
+}
+
 double Mean(const std::vector<double>& values) {
   return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) /
                                   static_cast<double>(values.size());
@@ -113,7 +125,14 @@ void AnimationTiming::Complete() {
   for (std::size_t i = 1; i < t.size(); ++i) {
     pauses += kFrames[i].pausesBefore;
     const double interval = static_cast<double>(t[i] - t[i - 1]) * 1e-6;
-    intervalErrorsMs_.push_back(interval - kFrames[i].pausesBefore * kPauseSeconds * 1e3);
+    const double error = interval - kFrames[i].pausesBefore * kPauseSeconds * 1e3;
+    intervalErrorsMs_.push_back(error);
+    if (std::fabs(error) > 1.0) {
+      char note[96];
+      std::snprintf(note, sizeof note, "%.3f s: frame %zu %+.2f ms", static_cast<double>(t[i]) * 1e-9,
+                    i + 1, error);
+      late_.emplace_back(note);
+    }
     const double fromFirst = static_cast<double>(t[i] - t[0]) * 1e-6;
     fromFirstErrorsMs_.push_back(fromFirst - pauses * kPauseSeconds * 1e3);
   }
@@ -125,7 +144,14 @@ void AnimationTiming::Print() const {
   std::printf("animations=%d\nanimation_changes_unmatched=%d\n", animations_, broken_);
   std::printf("frame_interval_error_ms_max=%.3f\nframe_interval_error_ms_mean=%.3f\n",
               MaxAbs(intervalErrorsMs_), Mean(intervalErrorsMs_));
+  std::printf("frame_interval_error_ms_p50=%.3f\nframe_interval_error_ms_p90=%.3f\n",
+              Percentile(intervalErrorsMs_, 0.5), Percentile(intervalErrorsMs_, 0.9));
   std::printf("frame_from_first_error_ms_max=%.3f\n", MaxAbs(fromFirstErrorsMs_));
+  std::printf("frame_intervals=%zu\nframe_intervals_over_1ms=%zu\n", intervalErrorsMs_.size(),
+              late_.size());
+  for (const auto& note : late_) {
+    std::printf("# over 1 ms: %s\n", note.c_str());
+  }
   std::printf("frame_bytes_mean=%.2f\nframe_bytes_max=%.0f\n", Mean(frameBytes_),
               frameBytes_.empty() ? 0.0 : *std::max_element(frameBytes_.begin(), frameBytes_.end()));
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "bench/terminal_screen.h"
@@ -46,6 +47,7 @@ class AnimationTiming {
   std::vector<double> intervalErrorsMs_;
   std::vector<double> fromFirstErrorsMs_;
   std::vector<double> frameBytes_;
+  std::vector<std::string> late_;  // the intervals more than 1 ms off
   int animations_ = 0;
   int broken_ = 0;  // changes that fit no animation
 };

@@ -83,12 +83,27 @@ std::vector<std::uint8_t> PictureCharacters(const std::string& path) {
   return characters;
 }
 
+// Whether a figure's animation may have changed the cell: a figure's own
+// cell or the one above it, in rows 1 to 24.
+bool Animated(const std::vector<std::uint8_t>& characters, int cell, std::uint32_t shown) {
+  const auto isFigure = [&](int at) {
+    return at >= 0 && at < 24 * 80 && (characters[static_cast<std::size_t>(at)] == '<' ||
+                                        characters[static_cast<std::size_t>(at)] == '>');
+  };
+  const bool slashOrBlank = shown == '/' || shown == '\\' || shown == ' ' || shown == 0;
+  return slashOrBlank && (isFigure(cell) || isFigure(cell + 80));
+}
+
 // Whether the terminal shows the picture: every printable ASCII character
-// as itself, blanks as blanks, every other glyph as something.
+// as itself, blanks as blanks, every other glyph as something; a figure
+// may already be dancing.
 bool ShowsPicture(const TerminalScreen& screen, const std::vector<std::uint8_t>& characters) {
   for (int cell = 0; cell < 2000; ++cell) {
     const std::uint8_t code = characters[static_cast<std::size_t>(cell)];
     const std::uint32_t shown = screen.CharAt(cell / 80, cell % 80);
+    if (Animated(characters, cell, shown)) {
+      continue;
+    }
     const bool blank = shown == 0 || shown == ' ' || shown == 0xA0;
     if (code > 0x20 && code < 0x7F ? shown != code
         : code == 0x20 || code == 0 || code == 0xFF ? !blank

@@ -24,8 +24,9 @@ namespace {
 
 [[noreturn]] void ExecChild(const std::vector<std::string>& argv, const std::string& folder,
                             const std::vector<std::string>& environment) {
-  if (chdir(folder.c_str()) != 0) {
-    std::perror("chdir");
+  char* program = realpath(argv[0].c_str(), nullptr);  // as named from here, not from the folder
+  if (program == nullptr || chdir(folder.c_str()) != 0) {
+    std::perror(argv[0].c_str());
     std::_Exit(127);
   }
   for (const auto& entry : environment) {
@@ -37,7 +38,7 @@ namespace {
     args.push_back(const_cast<char*>(arg.c_str()));
   }
   args.push_back(nullptr);
-  execv(args[0], args.data());
+  execv(program, args.data());
   std::perror("execv");
   std::_Exit(127);
 }

@@ -39,14 +39,13 @@ value() { sed -n "s/^$2=//p" "$work/$1.txt"; }
 # Google Benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,...
 nanoseconds() { awk -F, -v n="\"$1\"" '$1 == n { printf "%.1f", $4 }' "$work/bench.csv"; }
 show_ms() { awk -F, '$1 == "\"BM_WholeShow_Simulated\"" { printf "%.1f", $4 }' "$work/bench.csv"; }
-sim_s=$(awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "\"simulated_s\"") c = i }
-                 $1 == "\"BM_WholeShow_Simulated\"" { printf "%.2f", $c }' "$work/bench.csv")
+sim_s=$(awk -F, '$1 == "\"BM_WholeShow_Simulated\"" { gsub(/"| s simulated/, "", $8); printf "%.2f", $8 }' "$work/bench.csv")
 
 row() { printf '| %s | %s | %s | `%s` |\n' "$@"; }
 echo
 echo "| Figure | Measured | Aim | Command |"
 echo "|---|---|---|---|"
-row "Tone timing, largest error of an entry start (disk capture, $(value capture tone_edges) edges)" \
+row "Tone timing, largest error of an entry start (disk capture, $(value capture tone_edges) edges; the stream's tick 0 at its sample $(value capture tone_origin_sample))" \
   "$(value capture tone_error_samples_max) samples" "≤ 1 sample" "$probe_disk"
 row "Tone timing, drift first to last entry (disk capture)" "$(value capture tone_drift_samples) samples" \
   "none" "$probe_disk"
@@ -57,9 +56,9 @@ for hz in 65 440 2093 4186 7902; do
   row "Worst alias against the fundamental, $hz Hz" "$(value alias "alias_dbc_$hz") dBc" "≤ -70 dBc" \
     "$b/bench/velqua_alias_level"
 done
-row "Animation frames seen ($(value silent animations) animations)" \
-  "interval error ≤ $(value silent frame_interval_error_ms_max) ms (mean $(value silent frame_interval_error_ms_mean) ms)" \
-  "within 1 ms" "$probe_show"
+row "Animation frame intervals against their pauses ($(value silent frame_intervals) in $(value silent animations) animations)" \
+  "error: median $(value silent frame_interval_error_ms_p50) ms, 90 % within $(value silent frame_interval_error_ms_p90) ms, largest $(value silent frame_interval_error_ms_max) ms; $(value silent frame_intervals_over_1ms) over 1 ms; mean $(value silent frame_interval_error_ms_mean) ms" \
+  "within 1 ms each" "$probe_show"
 row "Animation frames, error from the animation's first frame (accumulation)" \
   "≤ $(value silent frame_from_first_error_ms_max) ms" "within 1 ms" "$probe_show"
 row "Bytes to the terminal per animation frame" \
@@ -88,4 +87,4 @@ row "PlayMusic of one phrase (17 notes, background)" "$(nanoseconds BM_PlayMusic
   "$b/bench/velqua_bench --benchmark_filter=PlayMusic"
 echo
 echo "DIR: a folder holding a copy of assets/VELQUA.SCR. Exit status of the shows:" \
-  "$(value silent exit_status), $(value disk exit_status)."
+  "$(value silent exit_status), $(value disk exit_status). Load average: $(cut -d' ' -f1-3 /proc/loadavg)."

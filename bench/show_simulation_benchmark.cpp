@@ -44,7 +44,8 @@ void BM_WholeShow_Simulated(benchmark::State& state) {
     simulatedSeconds = static_cast<double>(machine.now) * 1e-9;
     benchmark::DoNotOptimize(machine.display.frames.size());
   }
-  state.counters["simulated_s"] = simulatedSeconds;
+  // A label, not a counter: the CSV report wants counters in every row.
+  state.SetLabel(std::to_string(simulatedSeconds) + " s simulated");
 }
 BENCHMARK(BM_WholeShow_Simulated)->Unit(benchmark::kMillisecond);
 

@@ -3,7 +3,7 @@
 // ceil(T x 48000 x 2048 / 1193180) for its tick T. CAPTURE is what SDL's disk
 // driver writes (48 kHz mono 32-bit float, no header); --offline renders the
 // tune through the tone renderer the device runs. The ticks come from the show's own
-// schedule of the tune; the first entry fixes the tick numbering. Every
+// schedule of the tune; where the stream's tick 0 lies is fitted. Every
 // note of the tune is followed by its gap, so every entry boundary is an
 // edge between tone and silence, found at the half-level crossing of the
 // envelope to a fraction of a sample. Prints name=value lines.
@@ -109,6 +109,38 @@ std::vector<std::int64_t> ScheduledBoundaries() {
   return ticks;
 }
 
+struct Fit {
+  std::int64_t firstTick = 0;  // the stream's tick at the first entry
+  std::int64_t origin = 0;     // the capture's sample at the stream's tick 0
+  double worst = 1e9;          // largest error, samples
+  std::size_t worstAt = 0;
+  double drift = 0;            // error of the last entry less that of the first
+};
+
+// The errors of every entry when the first one starts at tick firstTick of
+// a stream whose tick 0 lies on a whole sample of the capture.
+Fit Errors(const std::vector<double>& edges, const std::vector<std::int64_t>& ticks,
+           std::int64_t firstTick) {
+  Fit fit{firstTick, std::llround(edges[0] - static_cast<double>(TickStartSample(firstTick)))};
+  fit.worst = 0;
+  double first = 0;
+  for (std::size_t k = 0; k < ticks.size(); ++k) {
+    const std::int64_t tick = firstTick + ticks[k] - ticks[0];
+    const double error = edges[k] - static_cast<double>(fit.origin + TickStartSample(tick));
+    if (std::fabs(error) > fit.worst) {
+      fit.worst = std::fabs(error);
+      fit.worstAt = k;
+    }
+    (k == 0 ? first : fit.drift) = error;
+  }
+  fit.drift -= first;
+  return fit;
+}
+
+// A device stream may begin with silent buffers, and its time base counts
+// its own ticks: where its tick 0 lies in the capture is not known. It is
+// fitted: the whole sample and the tick of the first entry for which the
+// entries fit best (the tick changes which samples the ceiling falls on).
 int Measure(const std::vector<float>& samples) {
   const auto edges = Boundaries(samples);
   const auto ticks = ScheduledBoundaries();
@@ -116,23 +148,17 @@ int Measure(const std::vector<float>& samples) {
     std::fprintf(stderr, "%zu edges in the capture, %zu in the tune\n", edges.size(), ticks.size());
     return 1;
   }
-  const auto firstTick = static_cast<std::int64_t>(
-      std::lround(edges[0] * kTickSamplesDenominator / kTickSamplesNumerator));
-  double worst = 0, first = 0, last = 0;
-  std::size_t worstAt = 0;
-  for (std::size_t k = 0; k < ticks.size(); ++k) {
-    const double ideal = static_cast<double>(TickStartSample(firstTick + ticks[k] - ticks[0]));
-    const double error = edges[k] - ideal;
-    if (std::fabs(error) > std::fabs(worst)) {
-      worst = error;
-      worstAt = k;
+  Fit best;
+  for (std::int64_t firstTick = 0; firstTick < 60000; ++firstTick) {
+    const Fit fit = Errors(edges, ticks, firstTick);
+    if (fit.worst < best.worst) {
+      best = fit;
     }
-    (k == 0 ? first : last) = error;
   }
-  std::printf("tone_edges=%zu\ntone_first_tick=%lld\n", ticks.size(),
-              static_cast<long long>(firstTick));
-  std::printf("tone_error_samples_max=%.3f\ntone_error_worst_edge=%zu\n", std::fabs(worst), worstAt);
-  std::printf("tone_drift_samples=%.3f\n", last - first);
+  std::printf("tone_edges=%zu\ntone_first_tick=%lld\ntone_origin_sample=%lld\n", ticks.size(),
+              static_cast<long long>(best.firstTick), static_cast<long long>(best.origin));
+  std::printf("tone_error_samples_max=%.3f\ntone_error_worst_edge=%zu\n", best.worst, best.worstAt);
+  std::printf("tone_drift_samples=%.3f\n", best.drift);
   return 0;
 }
 
