@@ -28,7 +28,7 @@ inline constexpr std::int64_t kTickSamplesDenominator =
     kTickDenominator / std::gcd(kToneSampleRateHz * kTickNumerator, kTickDenominator);
 
 // The sample at which tick T of a stream begins (tick 0 at sample 0):
-// ceil(T x 4915200 / 59659), exact in 64 bits for some 60 000 years of ticks.
+// ceil(T x 4915200 / 59659), exact in 64 bits for a century of ticks.
 constexpr std::int64_t TickStartSample(std::int64_t tick) {
   return (tick * kTickSamplesNumerator + kTickSamplesDenominator - 1) / kTickSamplesDenominator;
 }
@@ -36,7 +36,7 @@ constexpr std::int64_t TickStartSample(std::int64_t tick) {
 class ToneRenderer {
  public:
   // Level of the square wave in full-scale units. The band-limited edges
-  // overshoot by about 18 % of their height, so the peaks stay near 0.6.
+  // overshoot by some 9 % of their jump: the peaks stay below 0.65.
   static constexpr double kLevel = 0.5;
   // Tones above this sound as silence: their edges would come closer than
   // 1.2 samples, and nobody hears them (the PC itself parks a rest at 66 kHz).
