@@ -37,8 +37,9 @@ wait $disk || { cat "$work/disk.err" >&2; exit 1; }
 
 value() { sed -n "s/^$2=//p" "$work/$1.txt"; }
 # Google Benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,...
-nanoseconds() { awk -F, -v n="\"$1\"" '$1 == n { printf "%.1f", $4 }' "$work/bench.csv"; }
-show_ms() { awk -F, '$1 == "\"BM_WholeShow_Simulated\"" { printf "%.1f", $4 }' "$work/bench.csv"; }
+# The figures are wall time (real_time), which counts the system calls.
+nanoseconds() { awk -F, -v n="\"$1\"" '$1 == n { printf "%.1f", $3 }' "$work/bench.csv"; }
+show_ms() { awk -F, '$1 == "\"BM_WholeShow_Simulated\"" { printf "%.1f", $3 }' "$work/bench.csv"; }
 sim_s=$(awk -F, '$1 == "\"BM_WholeShow_Simulated\"" { gsub(/"| s simulated/, "", $8); printf "%.2f", $8 }' "$work/bench.csv")
 
 row() { printf '| %s | %s | %s | `%s` |\n' "$@"; }
@@ -82,6 +83,8 @@ row "MusicTick taking an entry (with one AppendEntry)" "$(nanoseconds BM_MusicTi
 row "PollEvents with nothing due" "$(nanoseconds BM_PollEvents_NothingDue) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=PollEvents"
 row "PollKey with no key waiting (virtual keyboard)" "$(nanoseconds BM_PollKey_NoKey) ns" "" \
+  "$b/bench/velqua_bench --benchmark_filter=PollKey"
+row "PollKey with no key waiting (raw pseudo-terminal)" "$(nanoseconds BM_PollKey_NoKey_Terminal) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=PollKey"
 row "PlayMusic of one phrase (17 notes, background)" "$(nanoseconds BM_PlayMusic_OnePhrase) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=PlayMusic"
