@@ -14,6 +14,10 @@ namespace {
 // after the wait ended, and is not taken for Shift+F3.
 constexpr std::int64_t kLateReportNanoseconds = 2'000'000'000;
 constexpr PcKey kEnter{13, 28};
+// The show looks at the keyboard in a loop with no delay of its own; one look
+// at the terminal per millisecond at the most keeps that loop from taking a
+// whole processor, and a key that comes meanwhile ends the wait at once.
+constexpr std::int64_t kLookIntervalNanoseconds = 1'000'000;
 
 int MillisecondsUntil(std::int64_t deadline, std::int64_t now) {
   const std::int64_t remaining = deadline - now;
@@ -32,6 +36,7 @@ PosixKeyboard::PosixKeyboard(TerminalDevice* terminal, int wakeDescriptor,
 std::optional<PcKey> PosixKeyboard::TakeKey() {
   Attend();
   if (keys_.empty() && terminal_ != nullptr) {
+    PaceLooks();
     ReadAvailable();
     Decode(MonotonicNowNanoseconds());
   }
@@ -41,6 +46,13 @@ std::optional<PcKey> PosixKeyboard::TakeKey() {
   const PcKey key = keys_.front();
   keys_.pop_front();
   return key;
+}
+
+void PosixKeyboard::PaceLooks() {
+  if (!gone_ && MonotonicNowNanoseconds() < nextLook_) {
+    Wait(nextLook_);
+  }
+  nextLook_ = MonotonicNowNanoseconds() + kLookIntervalNanoseconds;
 }
 
 PcKey PosixKeyboard::WaitKey() {

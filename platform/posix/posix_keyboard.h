@@ -23,6 +23,8 @@ class PosixKeyboard final : public Keyboard {
   // the display's redraw after a resize or a job stop.
   void SetAttention(std::function<void()> attention) { attention_ = std::move(attention); }
 
+  // Never waits for a key; a look that follows the last one within a
+  // millisecond first waits out the rest of it, or until a byte comes.
   std::optional<PcKey> TakeKey() override;
   // With no terminal, or once it hung up, there is no key to wait for:
   // Enter comes back at once.
@@ -39,6 +41,7 @@ class PosixKeyboard final : public Keyboard {
   // Waits for input, a signal or the deadline; false once the terminal is gone.
   bool Wait(std::optional<std::int64_t> deadlineNanoseconds);
   void Attend();
+  void PaceLooks();
 
   TerminalDevice* terminal_;
   int wakeDescriptor_;
@@ -48,6 +51,7 @@ class PosixKeyboard final : public Keyboard {
   std::optional<std::int64_t> lateReportsUntil_;
   std::function<void()> attention_;
   bool gone_ = false;
+  std::int64_t nextLook_ = 0;  // monotonic ns
 };
 
 }  // namespace velqua
