@@ -21,7 +21,8 @@ struct ErrnoCode {
 // 53 File not found, 54 Bad file mode, 57 Device I/O error, 68 Device
 // unavailable, 70 Permission denied (a lock or a busy text file), 71 Disk
 // not ready, 72 Disk-media error, 75 Path/File access error, 76 Path not
-// found. Anything else is a device failure, 57.
+// found. An open refused for any other reason (no memory for it, say) finds
+// no file, 53; a read that fails otherwise is a device failure, 57.
 constexpr std::array kErrnoCodes = std::to_array<ErrnoCode>({
     {ENOENT, 53, 57},
     {EMFILE, 53, 57},
@@ -34,17 +35,19 @@ constexpr std::array kErrnoCodes = std::to_array<ErrnoCode>({
     {ETXTBSY, 70, 70},
     {EAGAIN, 70, 70},
     {EISDIR, 54, 54},
-    {EINVAL, 54, 54},
+    {EINVAL, 53, 54},  // at the open: a name the file system cannot hold
     {EBADF, 54, 54},
     {ENXIO, 68, 68},
     {ENODEV, 68, 68},
     {EBUSY, 71, 71},
     {ENOMEDIUM, 71, 71},
     {EIO, 57, 72},
+    {ETIMEDOUT, 57, 57},  // a network file system that does not answer
 });
 static_assert(EWOULDBLOCK == EAGAIN, "a lock's EWOULDBLOCK is covered by EAGAIN");
 
-constexpr int kDeviceFailure = 57;
+constexpr int kOtherOpenFailure = 53;
+constexpr int kOtherReadFailure = 57;
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -139,7 +142,7 @@ int FileErrorCode(int errnoValue, FileStep step) {
       return step == FileStep::Open ? row.openCode : row.readCode;
     }
   }
-  return kDeviceFailure;
+  return step == FileStep::Open ? kOtherOpenFailure : kOtherReadFailure;
 }
 
 std::optional<std::string> FindIgnoringCase(std::string_view path) {

@@ -1,7 +1,9 @@
 // The figures' animation as the display shows it, on simulated time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
+#include <string>
 
 #include "show_rig.h"
 
@@ -148,6 +150,111 @@ TEST(FigureAnimation, StackedFiguresLoseTheUpperOne) {
       CellOf(rig.machine.display.frames.at(rig.machine.display.frames.size() - 2).cells, at.row - 1,
              at.column);
   EXPECT_EQ(upper, (Cell{' ', 0x0F}));
+}
+
+// The animations run on a screen set up by hand, with the figure at
+// (10, 40), so that a handler of the test's own can watch them.
+constexpr std::int16_t kRow = 10;
+constexpr std::int16_t kColumn = 40;
+
+struct DirectRig {
+  ShowRig rig{Picture().Set(kRow, kColumn, '<', 0x4A).File()};
+  Console& console = rig.console;
+
+  Cell Figure() const { return CellOf(console.screen.Cells(), kRow, kColumn); }
+  Cell Above() const { return CellOf(console.screen.Cells(), kRow - 1, kColumn); }
+  int Run(const std::function<void()>& animations) {
+    return console.lifetime.StartProgram([&] {
+      console.image.LoadScreenImage(kPictureFileName);
+      console.screen.SetColor(15, 0);
+      animations();
+    });
+  }
+};
+
+// A handler that runs at every step boundary (it latches the event again
+// each time) records them: "." a boundary, and before it what happened since
+// the last one: "c" the cursor moved, "w" a cell was written, "z" time went
+// by. A frame is a cursor move and a write, each behind a boundary; a pause
+// has one boundary before the call and two inside, around its wait; the
+// procedure has one more before it returns.
+TEST(FigureAnimation, EveryOperationAndPauseHasItsStepBoundary) {
+  auto expected = [] {
+    std::string trace;
+    for (int pauses : {1, 0, 3, 0, 1, 1}) {
+      trace += ".c.w";
+      for (int pause = 0; pause < pauses; ++pause) {
+        trace += "..z.";
+      }
+    }
+    return trace + ".";
+  };
+  DirectRig direct;
+  Console& console = direct.console;
+  struct Seen {
+    CellPosition cursor;
+    Cell figure;
+    Cell above;
+    std::int64_t now;
+  };
+  auto look = [&] {
+    return Seen{console.screen.Cursor(), direct.Figure(), direct.Above(), direct.rig.machine.now};
+  };
+  Seen last{};
+  std::string trace;
+  auto watch = [&] {
+    const Seen seen = look();
+    if (seen.figure != last.figure || seen.above != last.above) {
+      trace += 'w';
+    } else if (seen.cursor != last.cursor) {
+      trace += 'c';
+    }
+    if (seen.now != last.now) {
+      trace += 'z';
+    }
+    trace += '.';
+    last = seen;
+    console.event.latched = true;
+  };
+  Show& show = direct.rig.show;
+  EXPECT_EQ(direct.Run([&] {
+    console.event.ArmMusicEvent(2, watch);
+    console.event.latched = true;
+    console.event.EnableMusicEvent();
+    last = look();
+    // The same figure twice, then the other animation on its cell.
+    show.AnimateLeftFigure(kRow, kColumn);
+    trace += '|';
+    show.AnimateLeftFigure(kRow, kColumn);
+    trace += '|';
+    show.AnimateRightFigure(kRow, kColumn);
+  }),
+            0);
+  EXPECT_EQ(trace, expected() + "|" + expected() + "|" + expected());
+  EXPECT_EQ(direct.Figure(), (Cell{'>', 0x0F}));
+}
+
+// The tune's last music event comes at 0.6 s, while frame 3 stands (from
+// 1 to 4 pauses): the handler ends the show at the boundary after the
+// fourth pause, and the two cells keep what frames 2 and 3 wrote.
+TEST(FigureAnimation, TheTuneEndingMidAnimationLeavesTheLastFrame) {
+  DirectRig direct;
+  Console& console = direct.console;
+  Show& show = direct.rig.show;
+  EXPECT_EQ(direct.Run([&] {
+    console.event.ArmMusicEvent(2, [&] { show.OnMusicLow(); });
+    console.event.EnableMusicEvent();
+    show.PhraseCounter = 11;  // the next run is the one that ends the tune
+    console.player.PlayMusic("MBT100L4CCC");
+    show.AnimateLeftFigure(kRow, kColumn);
+    ADD_FAILURE() << "the animation ran to its end";
+  }),
+            0);
+  EXPECT_EQ(show.PhraseCounter, 12);
+  EXPECT_EQ(direct.rig.machine.now, 4 * kPause);
+  EXPECT_EQ(CellOf(direct.rig.machine.display.shown, kRow - 1, kColumn), (Cell{'\\', 0x0F}));
+  EXPECT_EQ(CellOf(direct.rig.machine.display.shown, kRow, kColumn), (Cell{' ', 0x0F}));
+  EXPECT_EQ(direct.rig.machine.display.wholeClears, 0);
 }
 
 TEST(FigureAnimation, AFigureInRowOneFailsAfterItsFirstFrame) {

@@ -32,7 +32,8 @@ TEST(PosixFiles, ErrnoToRunTimeErrorCodes) {
       {"EISDIR", EISDIR, 54, 54},       {"ENXIO", ENXIO, 68, 68},
       {"ENODEV", ENODEV, 68, 68},       {"EBUSY", EBUSY, 71, 71},
       {"ENOMEDIUM", ENOMEDIUM, 71, 71}, {"EIO", EIO, 57, 72},
-      {"EROFS (other)", EROFS, 57, 57}, {"ENOSPC (other)", ENOSPC, 57, 57},
+      {"EINVAL", EINVAL, 53, 54},       {"ETIMEDOUT", ETIMEDOUT, 57, 57},
+      {"ENOMEM (other)", ENOMEM, 53, 57}, {"EOVERFLOW (other)", EOVERFLOW, 53, 57},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(FileErrorCode(row.errnoValue, FileStep::Open), row.openCode) << row.name;

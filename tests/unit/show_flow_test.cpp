@@ -108,39 +108,44 @@ TEST(ShowFlow, RedirectedInputIsReadWholeByTheDrain) {
   }
 }
 
-// Figures at the cells of the first five probes animate in the order of
-// the probes: a row then a column, two draws per pass.
+// Figures at the cells of the first probes animate in the order of the
+// probes: a row then a column, two draws per pass.
 TEST(ShowFlow, ProbesFollowTheSequenceOfTheTimeOfDay) {
-  int checked = 0;
-  for (std::int64_t hundredths :
-       {std::int64_t{0}, std::int64_t{43200 * 100 + 50}, std::int64_t{86399 * 100 + 99}}) {
-    const auto probes = ProbesAt(hundredths, 5);
+  struct Case {
+    const char* name;
+    std::int64_t hundredths;
+    std::size_t passes;
+  };
+  const Case cases[] = {
+      {"midnight", 0, 5},
+      {"noon", 43200 * 100 + 50, 5},
+      {"the last hundredth of the day", 86399 * 100 + 99, 3},
+      // The second row draw is 0F55555h / 2^24 = 0.95833331...: times 24
+      // it is 22.9999995, which single-precision arithmetic would round
+      // up to 23 and so probe row 24 instead of row 23.
+      {"a product just below an integer", 179 * 100 + 69, 5},
+  };
+  for (const Case& c : cases) {
+    const auto probes = ProbesAt(c.hundredths, static_cast<int>(c.passes));
     Picture picture = Plain();
     for (std::size_t i = 0; i < probes.size(); ++i) {
       picture.Set(probes[i].row, probes[i].column, i % 2 == 0 ? '<' : '>', 0x0F);
     }
-    // Skip the fixtures where a figure in row 1 or one stacked on another
-    // would change the course.
-    bool plain = true;
+    // A figure in row 1 or one stacked on another would change the course.
     for (const CellPosition& p : probes) {
-      plain = plain && p.row > 1 && picture.At(p.row - 1, p.column).character == 32;
-    }
-    if (!plain) {
-      continue;
+      ASSERT_TRUE(p.row > 1 && picture.At(p.row - 1, p.column).character == 32) << c.name;
     }
     ShowRig rig(picture.File());
-    rig.machine.clock.startHundredths = hundredths;
+    rig.machine.clock.startHundredths = c.hundredths;
     rig.machine.keyboard.Script(5'600 * kMillisecond, {' ', 57});
     EXPECT_EQ(rig.Run(), 0);
     const auto starts =
         AnimationStarts(ChangesBeforeClear(rig.machine.display, picture.cells), picture);
-    ASSERT_GE(starts.size(), probes.size()) << hundredths;
+    ASSERT_GE(starts.size(), probes.size()) << c.name;
     for (std::size_t i = 0; i < probes.size(); ++i) {
-      EXPECT_EQ(starts[i], probes[i]) << hundredths << " probe " << i;
+      EXPECT_EQ(starts[i], probes[i]) << c.name << ": probe " << i;
     }
-    checked++;
   }
-  EXPECT_GE(checked, 2);
 }
 
 TEST(ShowFlow, KeyDuringAnAnimationEndsTheShowAfterIt) {
