@@ -111,6 +111,17 @@ until_() {
   done
 }
 
+# press_until_ended SESSION KEY: the key, again every 0.3 s until the show
+# ends; the key prompt drops the keys that come just after it shows.
+press_until_ended() {
+  local deadline=$((SECONDS + 10))
+  until ended "$1"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    tmux_ send-keys -t "$1" "$2"
+    sleep 0.3
+  done
+}
+
 same_screen() { [ "$(capture "$1")" = "$(capture "$2")" ]; }
 ended() { [ -s "$work/$1.exit" ]; }
 

@@ -14,7 +14,7 @@ plain row1 | grep -Eq "^Illegal function call in module VELQUA   $report" ||
   fail "row 1: no report of error 5:"$'\n'"$(plain row1)"
 [ "$(plain row1 | head -n1 | cut -c40)" = "/" ] || fail "row 1: the figure's cell is not frame 1's"
 ended row1 && fail "row 1: ended before the key"
-tmux_ send-keys -t row1 z
+press_until_ended row1 z
 expect_end row1 5
 
 rm "$work/VELQUA.SCR"
@@ -22,6 +22,6 @@ run missing
 until_ 10 prompted missing || fail "missing: no key prompt:"$'\n'"$(plain missing)"
 plain missing | grep -Eq "^File not found in module VELQUA   $report" ||
   fail "missing: no report of error 53:"$'\n'"$(plain missing)"
-tmux_ send-keys -t missing Enter
+press_until_ended missing Enter
 expect_end missing 53
 finish
