@@ -55,7 +55,7 @@ expect_report() {
   CURRENT=$1
   wait_for 10 "the key prompt" screen_has "$1" "Hit any key to return to system"
   screen_has "$1" "$2 in module VELQUA   at address " || fail "no report '$2'"
-  t send-keys -t "$1" Enter
+  press_until_ended "$1" Enter
   expect_given_back "$1"
   [ "$(exit_status "$1")" = "$3" ] || fail "exit status $(exit_status "$1"), not $3"
 }
@@ -76,7 +76,7 @@ expect_report fifo "Bad file mode" 54
 expect_show() {
   CURRENT=$1
   wait_for 10 "the picture" screen_has "$1" "$2"
-  t send-keys -t "$1" q
+  press_until_ended "$1" q
   expect_given_back "$1"
   [ "$(exit_status "$1")" = 0 ] || fail "exit status $(exit_status "$1")"
 }
@@ -87,7 +87,7 @@ CURRENT=off_the_screen
 wait_for 10 "the show to run" has_pid off_the_screen
 sleep 0.3
 ! screen_has off_the_screen UNSEEN || fail "bytes off the screen were shown"
-t send-keys -t off_the_screen q
+press_until_ended off_the_screen q
 expect_given_back off_the_screen
 [ "$(exit_status off_the_screen)" = 0 ] || fail "exit status $(exit_status off_the_screen)"
 echo "bad pictures: all reported or loaded, terminal given back"

@@ -52,7 +52,7 @@ wait_for 10 "every glyph on the screen" shows_all
 [ "$(steady_of every_byte)" = "$(cat "$dir/steady.before")" ] ||
   fail "modes or title changed: '$(steady_of every_byte)', before '$(cat "$dir/steady.before")'"
 [ "$(flag every_byte window_bell_flag)" = 0 ] || fail "the bell rang"
-t send-keys -t every_byte q
+press_until_ended every_byte q
 expect_given_back every_byte
 [ "$(exit_status every_byte)" = 0 ] || fail "exit status $(exit_status every_byte)"
 echo "every byte: every glyph shown, nothing reached the terminal as a control"

@@ -25,10 +25,11 @@ sleep 1
 for driver in "${drivers[@]}"; do
   CURRENT=$driver
   shows_bundled_picture "$driver" || fail "something besides the show reached the terminal"
-  t send-keys -t "$driver" q
+  press_until_ended "$driver" q
   expect_given_back "$driver"
-  # After the key the show clears the screen: only the shell's mark is left.
-  [ "$(screen_of "$driver" | grep -v '^ *$')" = AFTER-MARK ] ||
+  # After the key the show clears the screen: only the shell's mark is left
+  # (and the echo of any key pressed again while the show was ending).
+  [ "$(screen_of "$driver" | grep -v '^ *$' | sed 's/q*$//')" = AFTER-MARK ] ||
     fail "stray text on the terminal after the end"
 done
 echo "quiet libraries: only the show on the terminal"

@@ -13,7 +13,7 @@ done
 t resize-window -t storm -x 80 -y 25
 kill -0 "$(pid_of storm)" 2>/dev/null || fail "the show died in the storm"
 wait_for 10 "the picture redrawn after the storm" shows_bundled_picture storm
-t send-keys -t storm q
+press_until_ended storm q
 expect_given_back storm
 [ "$(exit_status storm)" = 0 ] || fail "exit status $(exit_status storm)"
 echo "resize storm: survived, picture redrawn"

@@ -30,7 +30,7 @@ for name in key signal_TERM signal_HUP signal_INT signal_QUIT stop_and_continue;
   wait_for 10 "the picture" shows_picture "$name"
 done
 
-t send-keys -t key q
+press_until_ended key q
 expect_given_back key
 [ "$(exit_status key)" = 0 ] || fail "a key ended with status $(exit_status key)"
 
@@ -59,14 +59,14 @@ kill -s CONT "$pid"
 raw_again() { [ "$(stty -F "$tty" -g)" != "$(cat "$TMP/stop_and_continue/stty.before")" ]; }
 wait_for 10 "raw mode after SIGCONT" raw_again
 wait_for 10 "the picture redrawn after SIGCONT" shows_picture stop_and_continue
-t send-keys -t stop_and_continue x
+press_until_ended stop_and_continue x
 expect_given_back stop_and_continue
 [ "$(exit_status stop_and_continue)" = 0 ] || fail "status $(exit_status stop_and_continue)"
 
 CURRENT=error_report
 wait_for 10 "the key prompt" screen_has error_report "Hit any key to return to system"
 screen_has error_report "File not found in module VELQUA   at address " || fail "no report"
-t send-keys -t error_report Enter
+press_until_ended error_report Enter
 expect_given_back error_report
 [ "$(exit_status error_report)" = 53 ] || fail "status $(exit_status error_report)"
 

@@ -162,3 +162,17 @@ shows_bundled_picture() {
     done
   done
 }
+
+# Presses the key until the program ends: the key prompt after an error
+# report discards what was typed before it waits, so one press can be lost.
+press_until_ended() {
+  local name=$1 key=$2 tries polls
+  for ((tries = 0; tries < 40; tries++)); do
+    t send-keys -t "$name" "$key"
+    for ((polls = 0; polls < 20; polls++)); do  # a second for each press
+      has_ended "$name" && return 0
+      sleep 0.05
+    done
+  done
+  fail "the program did not end on $key"
+}
