@@ -89,5 +89,8 @@ row "PollKey with no key waiting (raw pseudo-terminal)" "$(nanoseconds BM_PollKe
 row "PlayMusic of one phrase (17 notes, background)" "$(nanoseconds BM_PlayMusic_OnePhrase) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=PlayMusic"
 echo
+echo "Animation intervals more than 1 ms off (no sound device):"
+sed -n 's/^# over 1 ms: /- /p' "$work/silent.txt"
+echo
 echo "DIR: a folder holding a copy of assets/VELQUA.SCR. Exit status of the shows:" \
   "$(value silent exit_status), $(value disk exit_status). Load average: $(cut -d' ' -f1-3 /proc/loadavg)."
