@@ -11,6 +11,7 @@ DRIVER="$BUILD_DIR/velqua-terminal-driver"
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/velqua-terminal.XXXXXX")
 SOCKET="velqua-terminal-$$"
 RUN=""  # the folder of the current run
+RUNS=0
 
 tm() { tmux -L "$SOCKET" -f /dev/null "$@"; }
 cleanup() {
@@ -47,6 +48,10 @@ start_driver() {
   local name=$1 mode=$2 columns=${3:-80} rows=${4:-25} prefix=${5:-} redirect=${6:-}
   shift $(($# < 6 ? $# : 6))
   tm kill-server >/dev/null 2>&1 || true
+  # A server of its own for each run: a new session on the socket of a server
+  # still going down meets "server exited unexpectedly".
+  RUNS=$((RUNS + 1))
+  SOCKET="velqua-terminal-$$-$RUNS"
   RUN="$WORK/$name"
   mkdir -p "$RUN"
   cat >"$RUN/run.sh" <<SCRIPT
