@@ -2,19 +2,11 @@
 
 #include <time.h>
 
-#include <cerrno>
+#include "platform/posix/monotonic_sleep.h"
 
 namespace velqua {
 
-namespace {
-constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-}  // namespace
-
-std::int64_t MonotonicNowNanoseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::int64_t{now.tv_sec} * kNanosecondsPerSecond + now.tv_nsec;
-}
+std::int64_t MonotonicNowNanoseconds() { return MonotonicClockNanoseconds(); }
 
 // localtime_r need not read the time zone itself.
 PosixClock::PosixClock() { tzset(); }
@@ -33,14 +25,7 @@ TimeOfDay PosixClock::LocalTime() {
 }
 
 void PosixClock::SleepUntil(std::int64_t deadlineNanoseconds) {
-  timespec deadline{};
-  deadline.tv_sec = static_cast<time_t>(deadlineNanoseconds / kNanosecondsPerSecond);
-  deadline.tv_nsec = static_cast<long>(deadlineNanoseconds % kNanosecondsPerSecond);
-  if (deadlineNanoseconds < 0) {
-    return;
-  }
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-  }
+  SleepUntilMonotonic(deadlineNanoseconds);
 }
 
 }  // namespace velqua

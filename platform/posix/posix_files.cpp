@@ -40,7 +40,9 @@ constexpr std::array kErrnoCodes = std::to_array<ErrnoCode>({
     {ENXIO, 68, 68},
     {ENODEV, 68, 68},
     {EBUSY, 71, 71},
+#ifdef ENOMEDIUM  // Linux only
     {ENOMEDIUM, 71, 71},
+#endif
     {EIO, 57, 72},
     {ETIMEDOUT, 57, 57},  // a network file system that does not answer
 });

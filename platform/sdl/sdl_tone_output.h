@@ -12,7 +12,11 @@ class SdlToneOutput final : public ToneOutput {
  public:
   // The SDL2 library to load; a name that does not load gives the silent
   // time base (tests use that).
+#if defined(__APPLE__)
+  static constexpr const char* kLibraryName = "libSDL2-2.0.0.dylib";
+#else
   static constexpr const char* kLibraryName = "libSDL2-2.0.so.0";
+#endif
 
   explicit SdlToneOutput(const char* libraryName = kLibraryName);
   ~SdlToneOutput() override;

@@ -1,8 +1,6 @@
 #include "platform/sdl/silent_time_base.h"
 
-#include <time.h>
-
-#include <cerrno>
+#include "platform/posix/monotonic_sleep.h"
 
 namespace velqua {
 
@@ -24,19 +22,13 @@ std::int64_t TickOffsetNanoseconds(std::int64_t tick) {
   return (numerator + kTickDenominator - 1) / kTickDenominator;
 }
 
-std::int64_t MonotonicNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 }  // namespace
 
 void SilentTimeBase::Run() {
-  std::int64_t origin = MonotonicNow();
+  std::int64_t origin = MonotonicClockNanoseconds();
   std::int64_t nextTick = 1;
   while (SleepUntil(origin + TickOffsetNanoseconds(nextTick + kTicksPerWake - 1))) {
-    const std::int64_t now = MonotonicNow();
+    const std::int64_t now = MonotonicClockNanoseconds();
     if (now - (origin + TickOffsetNanoseconds(nextTick)) > kMaxLagNanoseconds) {
       origin = now - TickOffsetNanoseconds(nextTick);
     }
@@ -54,7 +46,7 @@ void SilentTimeBase::Run() {
       if (!AwaitWake()) {
         return;
       }
-      origin = MonotonicNow();
+      origin = MonotonicClockNanoseconds();
       nextTick = 1;
     }
   }
@@ -88,11 +80,7 @@ bool SilentTimeBase::SleepUntil(std::int64_t monotonicNanoseconds) {
       return false;
     }
   }
-  const timespec deadline{static_cast<time_t>(monotonicNanoseconds / 1'000'000'000),
-                          static_cast<long>(monotonicNanoseconds % 1'000'000'000)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    // A signal: sleep on to the same deadline.
-  }
+  SleepUntilMonotonic(monotonicNanoseconds);
   const std::lock_guard lock(mutex_);
   return !stopRequested_;
 }

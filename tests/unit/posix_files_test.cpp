@@ -31,7 +31,10 @@ TEST(PosixFiles, ErrnoToRunTimeErrorCodes) {
       {"ETXTBSY", ETXTBSY, 70, 70},     {"EAGAIN (a lock)", EAGAIN, 70, 70},
       {"EISDIR", EISDIR, 54, 54},       {"ENXIO", ENXIO, 68, 68},
       {"ENODEV", ENODEV, 68, 68},       {"EBUSY", EBUSY, 71, 71},
-      {"ENOMEDIUM", ENOMEDIUM, 71, 71}, {"EIO", EIO, 57, 72},
+#ifdef ENOMEDIUM
+      {"ENOMEDIUM", ENOMEDIUM, 71, 71},
+#endif
+      {"EIO", EIO, 57, 72},
       {"EINVAL", EINVAL, 53, 54},       {"ETIMEDOUT", ETIMEDOUT, 57, 57},
       {"ENOMEM (other)", ENOMEM, 53, 57}, {"EOVERFLOW (other)", EOVERFLOW, 53, 57},
   };
