@@ -8,12 +8,14 @@ void RetracePacer::RetracePause(std::uint16_t n) {
   }
   const std::int64_t now = clock_.MonotonicNanoseconds();
   std::int64_t start = now;
-  if (lastDeadline_ && now >= *lastDeadline_ && now - *lastDeadline_ <= kCarryNanoseconds) {
+  if (lastDeadline_ && lastWake_ - *lastDeadline_ <= kCarryNanoseconds &&
+      now - lastWake_ <= kDrawingNanoseconds) {
     start = *lastDeadline_;
   }
   const std::int64_t deadline = start + RetracePauseNanoseconds(n);
   clock_.SleepUntil(deadline);
   lastDeadline_ = deadline;
+  lastWake_ = clock_.MonotonicNanoseconds();
 }
 
 }  // namespace velqua

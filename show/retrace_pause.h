@@ -24,22 +24,26 @@ constexpr std::int64_t RetracePauseNanoseconds(std::uint16_t n) {
 }
 
 // Waits on the monotonic clock against absolute deadlines. A pause that
-// follows the previous one closely starts where that one was due to end,
-// not where its wake-up came, so a run of pauses keeps the pace of the
-// display it stands for however late each wake-up is. Blocks only the
-// calling thread.
+// follows the previous one with nothing but drawing in between starts where
+// that one was due to end, not where its wake-up came, so a run of pauses
+// keeps the pace of the display it stands for however late each wake-up is.
+// A pause after other work (the probes between two animations) starts from
+// its own call. Blocks only the calling thread.
 class RetracePacer {
  public:
   explicit RetracePacer(Clock& clock) : clock_(clock) {}
   void RetracePause(std::uint16_t n);
 
-  // How far behind its last deadline a pause may begin and still continue
-  // from it: a late wake-up plus the drawing of one frame.
+  // The most a wake-up may be late and the next pause still make up for it.
   static constexpr std::int64_t kCarryNanoseconds = 20'000'000;
+  // The most time between a wake-up and the next pause that is still the
+  // drawing of a frame rather than other work.
+  static constexpr std::int64_t kDrawingNanoseconds = 2'000'000;
 
  private:
   Clock& clock_;
   std::optional<std::int64_t> lastDeadline_;
+  std::int64_t lastWake_ = 0;
 };
 
 }  // namespace velqua

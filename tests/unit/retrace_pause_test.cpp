@@ -65,15 +65,33 @@ TEST(RetracePause, LateWakeUpsDoNotAddUp) {
   EXPECT_LE(clock.now - start, 6 * one + 3'000'000);
 }
 
-TEST(RetracePause, PauseAfterALongGapStartsFromNow) {
-  LateClock clock(0);
-  RetracePacer pacer(clock);
+// Between two animations the probes take time of their own: the next pause
+// then starts from its call, not from the last deadline; a frame's drawing
+// in between does not break the run.
+TEST(RetracePause, PauseAfterOtherWorkStartsFromNow) {
+  struct Case {
+    const char* name;
+    std::int64_t late;
+    std::int64_t between;
+    bool carried;
+  };
+  const Case cases[] = {
+      {"drawing only, on time", 0, 50'000, true},
+      {"drawing only, woken late", 3'000'000, 50'000, true},
+      {"probes for 3 ms", 0, 3'000'000, false},
+      {"woken later than a carry can make up", RetracePacer::kCarryNanoseconds + 1, 0, false},
+  };
   const std::int64_t one = RetracePauseNanoseconds(200);
-  pacer.RetracePause(200);
-  clock.now += RetracePacer::kCarryNanoseconds + 1;  // the show went on meanwhile
-  const std::int64_t resumed = clock.now;
-  pacer.RetracePause(200);
-  EXPECT_EQ(clock.now, resumed + one);
+  for (const Case& c : cases) {
+    LateClock clock(c.late);
+    RetracePacer pacer(clock);
+    pacer.RetracePause(200);
+    const std::int64_t firstDeadline = clock.deadlines.back();
+    clock.now += c.between;
+    const std::int64_t called = clock.now;
+    pacer.RetracePause(200);
+    EXPECT_EQ(clock.deadlines.back(), (c.carried ? firstDeadline : called) + one) << c.name;
+  }
 }
 
 }  // namespace
