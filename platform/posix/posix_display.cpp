@@ -55,6 +55,11 @@ void PosixDisplay::GiveBackCursor(CellPosition position) {
   Write(renderer_.GiveBackCursor(position));
 }
 
+void PosixDisplay::HandOver() {
+  Attend(false);
+  Write(renderer_.HandOver());
+}
+
 void PosixDisplay::Attend(bool redrawNow) {
   if (ownership_ == nullptr) {
     return;

@@ -26,6 +26,10 @@ class PosixDisplay final : public Display {
   }
   void ClearWhole(std::uint8_t attribute) override;
   void GiveBackCursor(CellPosition position) override;
+  // Before standard output writes to the terminal: the terminal's cursor at
+  // the program's and its default colours, so the text lands and shows as
+  // it would with nothing drawn.
+  void HandOver();
 
   // After a resize or a job stop: the window size again and, unless a frame
   // is about to be written anyway, a full redraw now.

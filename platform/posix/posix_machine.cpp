@@ -44,6 +44,7 @@ struct PosixMachine::Parts {
 
 PosixMachine::PosixMachine() : parts_(std::make_unique<Parts>()) {
   parts_->keyboard.SetAttention([display = &parts_->display] { display->Attend(true); });
+  parts_->streams.SetBeforeConsoleOutput([display = &parts_->display] { display->HandOver(); });
 }
 
 PosixMachine::~PosixMachine() = default;

@@ -44,6 +44,9 @@ std::optional<std::uint8_t> PosixStreams::ReadInputByte() {
 }
 
 void PosixStreams::WriteOutput(std::string_view bytes) {
+  if (outputIsConsole_ && beforeConsoleOutput_ && !bytes.empty()) {
+    beforeConsoleOutput_();
+  }
   while (!bytes.empty()) {
     const ssize_t written = write(kOutput, bytes.data(), bytes.size());
     if (written > 0) {

@@ -73,8 +73,9 @@ bool TerminalRenderer::Visible(int index) const {
 
 void TerminalRenderer::Invalidate() {
   stale_ = owned_;
-  shownCursor_.reset();
+  placed_.reset();
   cursorHidden_ = false;  // giving the terminal back showed it
+  pen_ = Pen{};
 }
 
 void TerminalRenderer::MarkWritten(int firstCell, int cellCount) {
@@ -95,6 +96,23 @@ std::optional<DisplayCursor> TerminalRenderer::TargetCursor() const {
   return std::nullopt;
 }
 
+CellPosition TerminalRenderer::OnWindow(CellPosition position) const {
+  return CellPosition{std::clamp(position.row, 1, windowRows_),
+                      std::clamp(position.column, 1, windowColumns_)};
+}
+
+// Whether the terminal's cursor already is as the target wants it: a hidden
+// one may stand anywhere.
+bool TerminalRenderer::CursorSettled(const std::optional<DisplayCursor>& target) const {
+  if (!target) {
+    return true;
+  }
+  if (!target->visible) {
+    return cursorHidden_;
+  }
+  return !cursorHidden_ && placed_ == OnWindow(target->position);
+}
+
 std::string TerminalRenderer::Present(const CellGrid& cells,
                                       const std::optional<DisplayCursor>& cursor) {
   CellMask draw;
@@ -107,11 +125,12 @@ std::string TerminalRenderer::Present(const CellGrid& cells,
     draw[index] = stale_[index] && Visible(i);
   }
   front_ = cells;
-  if (cursor) {
+  if (cursor && cursor != lastCursor_) {
     lastCursor_ = cursor;
+    handedOver_ = false;
   }
   const auto target = TargetCursor();
-  if (draw.none() && (!target || target == shownCursor_)) {
+  if (draw.none() && CursorSettled(target)) {
     return {};
   }
   BeginFrame();
@@ -127,7 +146,7 @@ std::string TerminalRenderer::ClearWhole(std::uint8_t attribute) {
   BeginFrame();
   SetPen(attribute);
   out_ += "\x1b[2J";
-  drawing_ = true;
+  drawnCells_ = kScreenCells;
   front_.fill(Cell{32, attribute});
   owned_.set();
   stale_.reset();
@@ -138,35 +157,56 @@ std::string TerminalRenderer::GiveBackCursor(CellPosition position) {
   lastCursor_ = DisplayCursor{position, true};
   cursorHidden_ = true;  // shown whatever else showed or hid it meanwhile
   BeginFrame();
+  if (!PenIsDefault()) {
+    out_ += kResetColours;
+    pen_ = Pen::TerminalDefault();
+  }
   return EndFrame(lastCursor_);
 }
 
-void TerminalRenderer::BeginFrame() {
-  out_.clear();
-  drawing_ = false;
+std::string TerminalRenderer::HandOver() {
+  if (handedOver_) {
+    return {};
+  }
+  BeginFrame();
+  handedOver_ = true;
+  if (!PenIsDefault()) {
+    out_ += kResetColours;
+  }
+  if (const auto target = TargetCursor()) {
+    MoveTo(OnWindow(target->position));
+  }
+  // The other writer may leave the colours and the cursor anywhere.
   pen_ = Pen{};
+  placed_.reset();
+  return std::move(out_);
+}
+
+void TerminalRenderer::BeginFrame() {
+  handedOver_ = false;
+  out_.clear();
+  drawnCells_ = 0;
   at_.reset();
 }
 
+bool TerminalRenderer::PenIsDefault() const {
+  return pen_ == Pen::TerminalDefault();
+}
+
 std::string TerminalRenderer::EndFrame(const std::optional<DisplayCursor>& target) {
-  if (target) {
-    DisplayCursor shown = *target;
-    shown.position.row = std::clamp(shown.position.row, 1, windowRows_);
-    shown.position.column = std::clamp(shown.position.column, 1, windowColumns_);
-    MoveTo(shown.position);
-    if (shown.visible == cursorHidden_) {
-      out_ += shown.visible ? kCursorShow : kCursorHide;
-      cursorHidden_ = !shown.visible;
-    }
-    shownCursor_ = target;
-  } else {
-    shownCursor_.reset();
+  const bool place = target && (drawnCells_ > 0 || target->visible);
+  if (place) {
+    MoveTo(OnWindow(target->position));
   }
-  if (pen_.reset) {
-    out_ += kResetColours;
+  if (target && target->visible == cursorHidden_) {
+    out_ += target->visible ? kCursorShow : kCursorHide;
+    cursorHidden_ = !target->visible;
   }
-  if (!drawing_) {
-    return std::move(out_);  // a cursor alone cannot tear
+  if (drawnCells_ > 0 || place) {
+    placed_ = at_;
+  }
+  if (drawnCells_ <= 1) {
+    return std::move(out_);  // a cursor or one cell cannot tear
   }
   std::string frame;
   frame.reserve(kSyncBegin.size() + out_.size() + kSyncEnd.size());
@@ -181,7 +221,7 @@ void TerminalRenderer::DrawCell(int index) {
   MoveTo(position);
   SetPen(cell.attribute);
   AppendGlyph(out_, cell.character);
-  drawing_ = true;
+  ++drawnCells_;
   stale_.reset(i);
   // In the last column the terminal waits to wrap; where it stands then
   // differs between terminals, so the next move is absolute.
@@ -263,9 +303,9 @@ bool TerminalRenderer::PenShows(std::uint8_t attribute) const {
 // in the cell's foreground colour, as the PC does.
 void TerminalRenderer::SetPen(std::uint8_t attribute) {
   std::string sgr;
-  if (!pen_.reset) {
+  if (!pen_.known) {
     sgr = "0";
-    pen_.reset = true;
+    pen_ = Pen::TerminalDefault();
   }
   const auto add = [&sgr](std::string_view parameter) {
     if (!sgr.empty()) {

@@ -4,8 +4,15 @@
 // The cells are the window's top-left corner; a smaller window shows what
 // fits. Cells the program never changed are never written, so the terminal
 // keeps what it showed there. Each frame begins with an absolute cursor
-// position (whatever else wrote to the terminal in between) and ends with
-// the colours reset; one that draws is wrapped in synchronized output.
+// position (whatever else wrote to the terminal in between); one that draws
+// several cells is wrapped in synchronized output (a single cell cannot
+// tear). The colours stay set between frames: anything else that writes to
+// the terminal goes through HandOver first.
+//
+// A hidden cursor that only moves costs nothing: the terminal's cursor goes
+// to the program's when it is shown, when a frame draws (it moved anyway,
+// and an animation's cursor stands just after the cell it drew) and before
+// another writer's output.
 #pragma once
 
 #include <bitset>
@@ -46,20 +53,33 @@ class TerminalRenderer {
   void MarkWritten(int firstCell, int cellCount);
   // Erases the whole window in the attribute's background.
   std::string ClearWhole(std::uint8_t attribute);
-  // The cursor shown at the position.
+  // The cursor shown at the position, in the terminal's default colours.
   std::string GiveBackCursor(CellPosition position);
+  // Before something else writes to the terminal (standard output on it):
+  // the colours reset, so that text shows in the terminal's own, and the
+  // terminal's cursor at the program's, so that it lands there. After it
+  // the renderer takes neither the colours nor the cursor as known. Nothing
+  // again until the renderer writes or the cursor moves: the other writer's
+  // text goes on where its last ended.
+  std::string HandOver();
 
   // The terminal lost its picture (resize, stopped job): every cell the
-  // program changed is drawn again, and the cursor is taken as shown.
+  // program changed is drawn again, the cursor is taken as shown and the
+  // colours as unknown.
   void Invalidate();
   std::string Redraw() { return Present(front_, std::nullopt); }
 
  private:
+  // The terminal's SGR state. Unknown until the first colour change resets
+  // it; then nothing stands for the terminal's default colour.
   struct Pen {
+    bool known = false;
     std::optional<std::uint8_t> foreground;
     std::optional<std::uint8_t> background;
     bool blink = false;
-    bool reset = false;  // the frame's first colour change has reset SGR
+
+    static Pen TerminalDefault() { return Pen{true, std::nullopt, std::nullopt, false}; }
+    friend bool operator==(const Pen&, const Pen&) = default;
   };
 
   using CellMask = std::bitset<kScreenCells>;
@@ -68,6 +88,9 @@ class TerminalRenderer {
   int VisibleColumns() const;
   bool Visible(int index) const;
   std::optional<DisplayCursor> TargetCursor() const;
+  CellPosition OnWindow(CellPosition position) const;
+  bool CursorSettled(const std::optional<DisplayCursor>& target) const;
+  bool PenIsDefault() const;
 
   void BeginFrame();
   std::string EndFrame(const std::optional<DisplayCursor>& target);
@@ -89,14 +112,15 @@ class TerminalRenderer {
   CellMask stale_;      // owned cells the terminal does not show right now
   std::optional<CellPosition> home_;
   std::optional<DisplayCursor> lastCursor_;
-  std::optional<DisplayCursor> shownCursor_;  // after the last frame; nothing: unknown
+  std::optional<CellPosition> placed_;  // the terminal's cursor between frames; nothing: unknown
   bool cursorHidden_ = false;
+  Pen pen_;
 
   // The frame being built.
   std::string out_;
-  Pen pen_;
   std::optional<CellPosition> at_;  // the terminal's cursor; nothing: unknown
-  bool drawing_ = false;  // cells are drawn: synchronized output around them
+  int drawnCells_ = 0;  // more than one: synchronized output around them
+  bool handedOver_ = false;
 };
 
 }  // namespace velqua

@@ -14,7 +14,8 @@ line() { sed -n "$1p" <<<"$rows"; }
 [ "$(line 3)" = "${E}[5m${E}[97m${E}[41mblink" ] || fail "row 3: $(line 3 | cat -v)"
 # The last cell of the screen, with nothing scrolled.
 [[ "$(line 25)" == *"${E}[92m${E}[40mZ" ]] || fail "row 25: $(line 25 | cat -v)"
-[ "$(cursor)" = "9 4 0" ] || fail "cursor while running: $(cursor)"
+# A hidden cursor that only moved stays where the last drawing left it.
+[ "$(cursor_flag)" = 0 ] || fail "cursor while running: $(cursor)"
 
 tm send-keys a
 await_end

@@ -79,9 +79,12 @@ TEST(PosixRenderer, SingleCellChangeIsOneShortFrame) {
   TerminalRenderer renderer({});
   CellGrid grid;
   grid[CellIndex(10, 10)] = Cell{'X', 0x1E};
-  EXPECT_EQ(renderer.Present(grid, std::nullopt),
-            "\x1b[?2026h\x1b[10;10H\x1b[0;44;93mX\x1b[m\x1b[?2026l");
+  EXPECT_EQ(renderer.Present(grid, std::nullopt), "\x1b[10;10H\x1b[0;44;93mX");
   EXPECT_EQ(renderer.Present(grid, std::nullopt), "");
+  grid[CellIndex(10, 10)] = Cell{'Y', 0x1E};
+  grid[CellIndex(10, 12)] = Cell{'Z', 0x1E};
+  EXPECT_EQ(renderer.Present(grid, std::nullopt), "\x1b[?2026h\x1b[10;10HY\x1b[CZ\x1b[?2026l")
+      << "several cells are one synchronized update; the colours stayed set";
 }
 
 TEST(PosixRenderer, NoContentByteReachesTheTerminalRaw) {
@@ -221,16 +224,81 @@ TEST(PosixRenderer, RandomChangesAlwaysEndAsTheCells) {
     const DisplayCursor cursor{{1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80)},
                                random() % 2 == 0};
     screen.Feed(renderer.Present(grid, cursor));
-    if (frame % 5 == 0) {
-      screen.Feed("\x1b[12;40H");  // standard output moved the cursor in between
-    }
     ExpectShows(screen, grid, "frame " + std::to_string(frame));
-    if (frame % 5 != 0) {
+    ASSERT_EQ(screen.CursorVisible(), cursor.visible) << "frame " << frame;
+    // A hidden cursor may stand anywhere until something needs it there.
+    const bool placed = frame % 5 == 0;
+    if (placed) {
+      screen.Feed(renderer.HandOver());
+    }
+    if (cursor.visible || placed) {
       ASSERT_EQ(screen.CursorRow(), cursor.position.row) << "frame " << frame;
       ASSERT_EQ(screen.CursorColumn(), cursor.position.column) << "frame " << frame;
-      ASSERT_EQ(screen.CursorVisible(), cursor.visible) << "frame " << frame;
+    }
+    if (placed) {
+      // Standard output moved the cursor and left its own colours.
+      screen.Feed("\x1b[12;40H\x1b[5;31;45m");
     }
   }
+}
+
+// A figure stepping along a row over a picture, as the show animates: the
+// cursor moved (hidden), then the one cell printed there.
+TEST(PosixRenderer, AnimationFramesAreACursorPositionAndACharacter) {
+  VtermScreen screen(25, 80);
+  TerminalRenderer renderer({});
+  CellGrid grid;
+  for (int i = 0; i < kScreenCells; ++i) {
+    grid[static_cast<std::size_t>(i)] = Cell{static_cast<std::uint8_t>(i % 7 == 0 ? 0xB0 : 32), 0x17};
+  }
+  screen.Feed(renderer.Present(grid, DisplayCursor{{1, 1}, false}));
+  constexpr int kFrames = 120;
+  std::size_t bytes = 0;
+  for (int frame = 0; frame < kFrames; ++frame) {
+    const CellPosition at{5 + frame / 40 * 7, 1 + frame % 40 * 2};
+    bytes += renderer.Present(grid, DisplayCursor{at, false}).size();
+    // A new colour every fourth frame, as the figures change.
+    const auto attribute = static_cast<std::uint8_t>(frame / 4 % 2 == 0 ? 0x1E : 0x1C);
+    grid[static_cast<std::size_t>(CellIndex(at.row, at.column))] =
+        Cell{static_cast<std::uint8_t>(frame % 2 == 0 ? '<' : '>'), attribute};
+    const std::string drawn =
+        renderer.Present(grid, DisplayCursor{{at.row, at.column + 1}, false});
+    bytes += drawn.size();
+    screen.Feed(drawn);
+    ExpectShows(screen, grid, "frame " + std::to_string(frame));
+    ASSERT_FALSE(screen.CursorVisible()) << "frame " << frame;
+  }
+  EXPECT_LE(static_cast<double>(bytes) / kFrames, 14.0);
+}
+
+// An error report written to standard output between frames starts at the
+// program's cursor, in the terminal's default colours, and the frames after
+// it still show their own.
+TEST(PosixRenderer, OutputBetweenFramesLandsAtTheCursorInDefaultColours) {
+  VtermScreen screen(25, 80);
+  TerminalRenderer renderer({});
+  CellGrid grid;
+  grid[CellIndex(3, 3)] = Cell{'a', 0x4E};
+  screen.Feed(renderer.Present(grid, DisplayCursor{{3, 4}, false}));
+  screen.Feed(renderer.Present(grid, DisplayCursor{{9, 20}, false}));  // sends nothing
+  screen.Feed(renderer.HandOver() + "Err");
+  screen.Feed(renderer.HandOver() + "or");  // the second write goes on after the first
+  for (int column = 20; column < 25; ++column) {
+    const auto seen = screen.At(9, column);
+    EXPECT_EQ(seen.character, U"Error"[column - 20]) << column;
+    EXPECT_EQ(seen.foreground, -1) << column;
+    EXPECT_EQ(seen.background, -1) << column;
+  }
+  EXPECT_FALSE(screen.CursorVisible());
+  screen.Feed("\x1b[1;5;32m");  // the report's own colours, left set
+  grid[CellIndex(3, 5)] = Cell{'b', 0x4E};
+  screen.Feed(renderer.Present(grid, DisplayCursor{{3, 6}, false}));
+  ExpectShows(screen, grid, "after the report");
+  EXPECT_FALSE(screen.At(3, 5).bold);
+  screen.Feed(renderer.GiveBackCursor({10, 1}) + "$");
+  EXPECT_EQ(screen.At(10, 1).foreground, -1);
+  EXPECT_EQ(screen.At(10, 1).background, -1);
+  EXPECT_TRUE(screen.CursorVisible());
 }
 
 TEST(PosixRenderer, SmallerWindowIsClippedThenRedrawnWhenItGrows) {
