@@ -79,14 +79,24 @@ std::vector<AnimationTiming::Change> AnimationTiming::Changes() {
 
 void AnimationTiming::Update(std::int64_t nanoseconds, std::size_t bytes) {
   bytesSinceFrame_ += bytes;
-  const auto changes = Changes();
+  auto changes = Changes();
   if (changes.empty()) {
     return;
   }
-  for (const auto& change : changes) {
-    frameBytes_.push_back(static_cast<double>(bytesSinceFrame_) /
-                          static_cast<double>(changes.size()));
-    OnChange(change, nanoseconds);
+  const double bytesPerChange =
+      static_cast<double>(bytesSinceFrame_) / static_cast<double>(changes.size());
+  // Frames with no pause between them (2 and 3, 4 and 5) can arrive in one
+  // read; the screen lists them by cell, so take them in the animation's
+  // order: the change that is the next frame first.
+  while (!changes.empty()) {
+    auto next = std::find_if(changes.begin(), changes.end(),
+                             [this](const Change& change) { return IsNextFrame(change); });
+    if (next == changes.end()) {
+      next = changes.begin();
+    }
+    frameBytes_.push_back(bytesPerChange);
+    OnChange(*next, nanoseconds);
+    changes.erase(next);
   }
   bytesSinceFrame_ = 0;
 }
