@@ -28,8 +28,9 @@ for driver in "${drivers[@]}"; do
   press_until_ended "$driver" q
   expect_given_back "$driver"
   # After the key the show clears the screen: only the shell's mark is left
-  # (and the echo of any key pressed again while the show was ending).
-  [ "$(screen_of "$driver" | grep -v '^ *$' | sed 's/q*$//')" = AFTER-MARK ] ||
+  # (and the echo of any key pressed again while the show was ending, on a
+  # line of its own or beside the mark).
+  [ "$(screen_of "$driver" | grep -v '^ *q* *$' | sed 's/^q*//; s/q*$//')" = AFTER-MARK ] ||
     fail "stray text on the terminal after the end"
 done
 echo "quiet libraries: only the show on the terminal"
