@@ -13,10 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "console/console.h"
-#include "platform/posix/posix_machine.h"
-#include "platform/sdl/sdl_tone_output.h"
-#include "show/show.h"
+#include "app/run_show.h"
 
 namespace {
 
@@ -46,10 +43,5 @@ int main(int argc, char** argv) {
     Crash(mode);
   }).detach();
 
-  velqua::PosixMachine machine;
-  velqua::SdlToneOutput tone;
-  velqua::Platform platform = machine.MakePlatform(tone);
-  velqua::Console console(platform);
-  velqua::Show show(console);
-  return console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+  return velqua::RunShowOnThisMachine();
 }
