@@ -3,6 +3,7 @@
 #include <new>
 
 #include "console/error_messages.h"
+#include "console/visible_text.h"
 
 namespace velqua {
 
@@ -73,7 +74,8 @@ void Lifetime::StartServices() {
 }
 
 // NO87 asks for real arithmetic in software; a value it holds is shown
-// before anything else. The arithmetic is the same either way.
+// before anything else. The arithmetic is the same either way. The value
+// is anybody's text, so it is shown, never obeyed, by the terminal.
 void Lifetime::AnnounceSoftwareReals() {
   const std::optional<std::string> no87 = platform_.environment.Get("NO87");
   if (!no87) {
@@ -81,7 +83,7 @@ void Lifetime::AnnounceSoftwareReals() {
   }
   const std::size_t first = no87->find_first_not_of(' ');
   if (first != std::string::npos) {
-    platform_.streams.WriteOutput(no87->substr(first) + "\r\n");
+    platform_.streams.WriteOutput(VisibleText(no87->substr(first)) + "\r\n");
   }
 }
 

@@ -154,6 +154,7 @@ TEST(Lifetime, No87ValueIsShownBeforeAnythingElse) {
   };
   const Case cases[] = {{"  soft reals", "soft reals\r\n"},
                         {"x ", "x \r\n"},
+                        {"\x1b]0;INJECTED\x07\x1b[?1049h", "^[]0;INJECTED^G^[[?1049h\r\n"},
                         {"   ", ""},
                         {"", ""},
                         {std::nullopt, ""}};
