@@ -26,10 +26,39 @@ constexpr std::array kEndingSignals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIG
 // Faults: give the terminal back, then let the handler found at start (the
 // default, or a sanitizer's) deal with them.
 constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
-constexpr std::array kJobSignals = {SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+// A stop of the job, asked from the keyboard's driver or from outside
+// (TSTP), or for reading (TTIN) or writing (TTOU) while in the background:
+// the terminal goes back to the shell before the job stops.
+constexpr std::array kJobSignals = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH, SIGPIPE};
 
 constexpr std::size_t kHandledSignals =
     kEndingSignals.size() + kFaultSignals.size() + kJobSignals.size();
+
+// A terminal found with neither line editing nor echo, its reads set to
+// return at once, is held by another full-screen program that polls it
+// (another show on the same terminal): its own end will give back what it
+// found. Giving back its mode would leave the shell deaf, so such a
+// terminal is given back cooked, as `stty sane` makes it, keeping its
+// characters, speeds and character size. A raw mode set by hand (stty raw
+// reads one byte at a time, VMIN 1) is taken as meant and given back as
+// found.
+termios StateToGiveBack(const termios& found) {
+  const bool polledRaw =
+      !(found.c_lflag & (ICANON | ECHO)) && found.c_cc[VMIN] == 0 && found.c_cc[VTIME] == 0;
+  if (!polledRaw) {
+    return found;
+  }
+  termios cooked = found;
+  cooked.c_iflag |= BRKINT | ICRNL | IXON | IMAXBEL;
+  cooked.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | INLCR | IGNCR | ISTRIP | PARMRK);
+  cooked.c_oflag |= OPOST | ONLCR;
+  cooked.c_lflag |= ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
+  cooked.c_lflag &= ~static_cast<tcflag_t>(ECHONL | NOFLSH | TOSTOP);
+  cooked.c_cflag |= CREAD;
+  cooked.c_cc[VMIN] = 1;
+  cooked.c_cc[VTIME] = 0;
+  return cooked;
+}
 
 }  // namespace
 
@@ -77,6 +106,26 @@ void TakeBack(TerminalOwnership::Shared& shared) {
   shared.givenBack = 0;
 }
 
+// Without job control on this terminal (it is not the controlling one)
+// every process counts as in the foreground.
+bool InForeground(const TerminalOwnership::Shared& shared) {
+  const pid_t foreground = tcgetpgrp(shared.fd);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+// Continued, after any stop, ours (TSTP) or one nobody can catch (STOP):
+// whoever had the terminal meanwhile set its own modes. In the foreground
+// the terminal is ours again; put in the background (bg), the job stops
+// again until it is brought back, as a full-screen program must, rather
+// than draw over the shell's prompt.
+void Resume(TerminalOwnership::Shared& shared) {
+  while (!InForeground(shared)) {
+    raise(SIGSTOP);
+  }
+  TakeBack(shared);
+  shared.continued = 1;
+}
+
 void Wake(const TerminalOwnership::Shared& shared) {
   const char byte = 1;
   ssize_t ignored = write(shared.wakeWrite, &byte, 1);  // full pipe: already awake
@@ -109,14 +158,16 @@ void OnJobSignal(int signal) {
   const int savedErrno = errno;
   auto* shared = gOwner.load();
   if (shared != nullptr) {
-    if (signal == SIGTSTP) {
-      GiveBack(*shared);
+    if (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU) {
+      // In the background the terminal is the shell's already: its modes
+      // are not ours to set.
+      if (InForeground(*shared)) {
+        GiveBack(*shared);
+      }
       raise(SIGSTOP);
-      // Continued: the terminal is ours again; what it shows is not.
-      TakeBack(*shared);
-      shared->continued = 1;
+      Resume(*shared);
     } else if (signal == SIGCONT) {
-      shared->continued = 1;
+      Resume(*shared);
     } else if (signal == SIGWINCH) {
       shared->resized = 1;
     }
@@ -186,9 +237,11 @@ void RemoveHandlers(TerminalOwnership::Shared& shared) {
 TerminalOwnership::TerminalOwnership(int terminalFd, bool keepInterruptKeys)
     : shared_(std::make_unique<Shared>()) {
   shared_->fd = terminalFd;
-  if (tcgetattr(terminalFd, &shared_->found) != 0) {
+  termios found{};
+  if (tcgetattr(terminalFd, &found) != 0) {
     return;
   }
+  shared_->found = StateToGiveBack(found);
   shared_->raw = shared_->found;
   cfmakeraw(&shared_->raw);
   shared_->raw.c_cc[VMIN] = 0;

@@ -1,7 +1,10 @@
 // The terminal as the program's own: raw mode for as long as the program
 // runs, and the terminal given back as it was found on every way out
 // (normal end, a signal from outside, a fatal signal, std::terminate, a job
-// stop), with the picture left on the screen.
+// stop by TSTP, TTIN or TTOU), with the picture left on the screen. Every
+// continue, after those stops or after SIGSTOP, which nobody can catch,
+// takes raw mode back and asks for a redraw. A terminal found in another
+// program's polling raw mode is given back cooked.
 //
 // Ctrl+C, Ctrl+Z, Ctrl+\ and Ctrl+S / Ctrl+Q reach the program as the codes
 // 3, 26, 28, 19 and 17 while its keys come from the terminal. When standard

@@ -188,6 +188,52 @@ TEST_F(PseudoTerminal, OwnershipGoesRawAndGivesBackAsFound) {
   EXPECT_EQ(Shown(), "\x1b[?2026l\x1b[0m\x1b[?25h");
 }
 
+// Another show holding the terminal leaves it in its polling raw mode; that
+// is no state to give a shell. A raw mode set by hand is given back as is.
+TEST_F(PseudoTerminal, OwnershipNeverGivesBackAnotherProgramsRawMode) {
+  struct Case {
+    const char* name;
+    bool polling;  // VMIN 0: another show's; VMIN 1: stty raw
+    bool cookedAfter;
+  };
+  const Case cases[] = {{"another show's raw mode", true, true},
+                        {"a raw mode set by hand", false, false}};
+  for (const Case& c : cases) {
+    termios held = found_;
+    cfmakeraw(&held);
+    held.c_cc[VMIN] = c.polling ? 0 : 1;
+    held.c_cc[VTIME] = 0;
+    ASSERT_EQ(tcsetattr(device_->Descriptor(), TCSANOW, &held), 0);
+    { TerminalOwnership ownership(device_->Descriptor(), false); }
+    const termios after = Settings();
+    if (c.cookedAfter) {
+      EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), ICANON | ECHO | ISIG | IEXTEN)
+          << c.name;
+      EXPECT_EQ(after.c_iflag & (ICRNL | IXON), ICRNL | IXON) << c.name;
+      EXPECT_EQ(after.c_oflag & (OPOST | ONLCR), OPOST | ONLCR) << c.name;
+      EXPECT_EQ(after.c_cc[VMIN], 1) << c.name;
+      EXPECT_EQ(after.c_cc[VINTR], found_.c_cc[VINTR]) << c.name;
+    } else {
+      EXPECT_TRUE(Same(after, held)) << c.name;
+    }
+  }
+}
+
+// After any stop, the catchable one or SIGSTOP, the shell may have set its
+// own modes; the continued program is raw again and redraws.
+TEST_F(PseudoTerminal, OwnershipIsRawAgainOnEveryContinue) {
+  TerminalOwnership ownership(device_->Descriptor(), false);
+  const termios raw = Settings();
+  EXPECT_FALSE(ownership.TakeContinued());
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_EQ(tcsetattr(device_->Descriptor(), TCSANOW, &found_), 0);  // the shell's
+    raise(SIGCONT);
+    EXPECT_TRUE(Same(Settings(), raw)) << "pass " << pass;
+    EXPECT_TRUE(ownership.TakeContinued()) << "pass " << pass;
+    ownership.DrainWake();
+  }
+}
+
 TEST_F(PseudoTerminal, OwnershipKeepsInterruptKeysWhenAsked) {
   TerminalOwnership ownership(device_->Descriptor(), true);
   EXPECT_TRUE(Settings().c_lflag & ISIG);
