@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,9 +98,30 @@ int OpenReadOnly(const std::string& path) {
   return fd;
 }
 
+enum class Waited : std::uint8_t { Ready, KeyPressed };
+
+// Until the file has more to give, or a key comes (left unread, for the
+// program to see). A signal that ends the program ends it here too; any
+// other one only interrupts the wait.
+Waited AwaitMore(int fd, int keyDescriptor) {
+  for (;;) {
+    pollfd fds[2] = {{fd, POLLIN, 0}, {keyDescriptor, POLLIN, 0}};
+    const nfds_t count = keyDescriptor >= 0 ? 2 : 1;
+    if (poll(fds, count, -1) < 0) {
+      continue;  // EINTR
+    }
+    if (count == 2 && fds[1].revents != 0) {
+      return Waited::KeyPressed;
+    }
+    if (fds[0].revents != 0) {
+      return Waited::Ready;  // data, the writer's end, or an error the read reports
+    }
+  }
+}
+
 class PosixFile final : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, int keyDescriptor) : fd_(fd), keyDescriptor_(keyDescriptor) {}
   ~PosixFile() override { close(fd_); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -110,8 +132,13 @@ class PosixFile final : public File {
       const ssize_t count = read(fd_, buffer.data() + result.count, buffer.size() - result.count);
       if (count > 0) {
         result.count += static_cast<std::size_t>(count);
-      } else if (count == 0 || errno == EAGAIN) {
-        break;  // the end, or a FIFO or device with nothing more now
+      } else if (count == 0) {
+        break;
+      } else if (errno == EAGAIN) {
+        // A FIFO or a slow device: it is read to its end like a file.
+        if (AwaitMore(fd_, keyDescriptor_) == Waited::KeyPressed) {
+          break;
+        }
       } else if (errno != EINTR) {
         result.errorCode = FileErrorCode(errno, FileStep::Read);
         break;
@@ -122,9 +149,10 @@ class PosixFile final : public File {
 
  private:
   int fd_;
+  int keyDescriptor_;
 };
 
-OpenResult Opened(int fd) {
+OpenResult Opened(int fd, int keyDescriptor) {
   struct stat status {};
   if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
     // A regular file never waits; reading it blocking is the plain way.
@@ -133,7 +161,7 @@ OpenResult Opened(int fd) {
       fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
   }
-  return {std::make_unique<PosixFile>(fd), 0};
+  return {std::make_unique<PosixFile>(fd, keyDescriptor), 0};
 }
 
 }  // namespace
@@ -189,7 +217,7 @@ OpenResult PosixFileSystem::OpenForReading(std::string_view name) {
   if (fd < 0) {
     return {nullptr, FileErrorCode(errno, FileStep::Open)};
   }
-  return Opened(fd);
+  return Opened(fd, keyDescriptor_);
 }
 
 }  // namespace velqua

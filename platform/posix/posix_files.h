@@ -1,7 +1,10 @@
 // Files opened for reading, by name in the current directory or by path.
 // A name that is not there exactly is looked for in its folder without
-// regard to case, as the PC's file system matches names. A FIFO or a device
-// never makes a read wait: what it has at once is all it gives.
+// regard to case, as the PC's file system matches names. A FIFO or a slow
+// device is read like a file, to its end or to the length asked, however
+// long its writer takes; a key pressed meanwhile ends the read with what it
+// has (the key stays for the program), and a signal ends the program as
+// anywhere else. A FIFO that nobody has open for writing is at its end.
 #pragma once
 
 #include <optional>
@@ -24,7 +27,13 @@ std::optional<std::string> FindIgnoringCase(std::string_view path);
 
 class PosixFileSystem final : public FileSystem {
  public:
+  // keyDescriptor: where the keys come from (the terminal), watched while a
+  // read waits; negative when nobody can press one.
+  explicit PosixFileSystem(int keyDescriptor = -1) : keyDescriptor_(keyDescriptor) {}
   OpenResult OpenForReading(std::string_view name) override;
+
+ private:
+  int keyDescriptor_;
 };
 
 }  // namespace velqua

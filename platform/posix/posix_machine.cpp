@@ -23,6 +23,11 @@ std::unique_ptr<TerminalOwnership> Own(TerminalDevice* terminal, PosixStreams& s
   return std::make_unique<TerminalOwnership>(terminal->Descriptor(), keysFromElsewhere);
 }
 
+// A slow picture's read gives way to a key only where keys are pressed.
+int KeyDescriptor(const TerminalDevice* terminal, PosixStreams& streams) {
+  return terminal != nullptr && streams.InputIsConsole() ? terminal->Descriptor() : -1;
+}
+
 }  // namespace
 
 // Built in this order and torn down in the reverse one: the terminal is
@@ -31,9 +36,9 @@ std::unique_ptr<TerminalOwnership> Own(TerminalDevice* terminal, PosixStreams& s
 struct PosixMachine::Parts {
   PosixEnvironment environment;
   PosixClock clock;
-  PosixFileSystem files;
   std::unique_ptr<TerminalDevice> terminal = TerminalDevice::OpenControlling();
   PosixStreams streams{terminal.get()};
+  PosixFileSystem files{KeyDescriptor(terminal.get(), streams)};
   std::unique_ptr<TerminalOwnership> ownership = Own(terminal.get(), streams);
   const bool utf8 = LocaleIsUtf8(environment);
   PosixKeyboard keyboard{terminal.get(), ownership ? ownership->WakeDescriptor() : -1,

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 namespace velqua {
 namespace {
@@ -141,19 +144,85 @@ TEST_F(PosixFilesInFolder, ShortFileReadsWhatItHas) {
   EXPECT_EQ(opened.file->Read(buffer).count, 0u);
 }
 
-TEST_F(PosixFilesInFolder, FifoNeverMakesTheReadWait) {
+TEST_F(PosixFilesInFolder, FifoWithoutWriterIsAtItsEnd) {
   ASSERT_EQ(mkfifo("pipe", 0600), 0);
   // No writer: the open and the read return at once, with nothing.
   int code = -1;
   EXPECT_EQ(ReadAll("pipe", &code), "");
   EXPECT_EQ(code, 0);
-  // A writer that stays open: what is there now is all there is.
-  const int writer = open("pipe", O_RDWR | O_CLOEXEC);
+}
+
+// A FIFO whose writer takes its time is read like a file: to the length
+// asked, or to the writer's end. The writer's pauses only make the reader
+// wait; what is read is the same however the two interleave.
+TEST_F(PosixFilesInFolder, FifoWithALiveWriterIsReadToItsEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+    std::size_t asked;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"the length asked, in pieces", {"abc", "de", "fgh"}, 6, "abcdef"},
+      {"the writer's end first", {"ab", "c"}, 6, "abc"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(mkfifo("pipe", 0600), 0) << c.name;
+    // The writer is there before the show opens the picture: a reader held
+    // meanwhile lets its open return.
+    const int holder = open("pipe", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open("pipe", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << c.name;
+    PosixFileSystem files;
+    OpenResult opened = files.OpenForReading("pipe");
+    close(holder);
+    ASSERT_TRUE(opened.file) << c.name;
+    std::thread writer([&] {
+      for (const std::string& piece : c.pieces) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+      }
+      close(fd);
+    });
+    std::vector<std::uint8_t> buffer(c.asked);
+    const ReadResult result = opened.file->Read(buffer);
+    writer.join();
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(result.count)),
+              c.read)
+        << c.name;
+    EXPECT_EQ(result.errorCode, 0) << c.name;
+    opened.file.reset();
+    fs::remove("pipe");
+  }
+}
+
+// A key ends the wait for a writer that gives no more; the key stays for
+// the program to read.
+TEST_F(PosixFilesInFolder, KeyEndsTheWaitForASlowWriter) {
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  int keys[2];
+  ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
+  const int writer = open("pipe", O_RDWR | O_CLOEXEC);  // open, and silent after "ab"
   ASSERT_GE(writer, 0);
-  ASSERT_EQ(write(writer, "abc", 3), 3);
-  EXPECT_EQ(ReadAll("pipe", &code), "abc");
-  EXPECT_EQ(code, 0);
+  ASSERT_EQ(write(writer, "ab", 2), 2);
+  PosixFileSystem files(keys[0]);
+  OpenResult opened = files.OpenForReading("pipe");
+  ASSERT_TRUE(opened.file);
+  std::thread presser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(write(keys[1], "q", 1), 1);
+  });
+  std::uint8_t buffer[6];
+  const ReadResult result = opened.file->Read(buffer);
+  presser.join();
+  EXPECT_EQ(result.count, 2u);
+  EXPECT_EQ(result.errorCode, 0);
+  char key = 0;
+  EXPECT_EQ(read(keys[0], &key, 1), 1);
+  EXPECT_EQ(key, 'q');
   close(writer);
+  close(keys[0]);
+  close(keys[1]);
 }
 
 }  // namespace
