@@ -1,4 +1,5 @@
 // The show on the real machine: the controlling terminal and real audio.
+// Without any terminal it says so on standard error and ends with 1.
 #pragma once
 
 namespace velqua {

@@ -54,6 +54,8 @@ PosixMachine::PosixMachine() : parts_(std::make_unique<Parts>()) {
 
 PosixMachine::~PosixMachine() = default;
 
+bool PosixMachine::HasTerminal() const { return parts_->terminal != nullptr; }
+
 Platform PosixMachine::MakePlatform(ToneOutput& tone) {
   return Platform{parts_->display, parts_->keyboard, parts_->streams,     parts_->clock,
                   parts_->files,   parts_->environment, tone};

@@ -2,8 +2,10 @@
 // streams, clock, files and environment. Constructing it takes the terminal
 // over (raw mode, signal handlers); destroying it, or any signal, fault or
 // std::terminate on the way, gives the terminal back as it was found, with
-// the picture left on the screen. Without a controlling terminal there is
-// no display and no keyboard, and neither standard stream is the console.
+// the picture left on the screen. Without a controlling terminal the
+// terminal of standard input or output serves; without any terminal there
+// is no display and no keyboard, and neither standard stream is the
+// console.
 #pragma once
 
 #include <memory>
@@ -20,6 +22,10 @@ class PosixMachine {
   PosixMachine& operator=(const PosixMachine&) = delete;
 
   Platform MakePlatform(ToneOutput& tone);
+
+  // Whether there is a terminal to show on: the controlling one, or the
+  // one standard input or output is on.
+  bool HasTerminal() const;
 
  private:
   struct Parts;

@@ -22,8 +22,8 @@ void AwaitReady(int fd, short events) {
 }  // namespace
 
 PosixStreams::PosixStreams(const TerminalDevice* terminal)
-    : inputIsConsole_(terminal != nullptr && TerminalDevice::IsControllingTerminal(kInput)),
-      outputIsConsole_(terminal != nullptr && TerminalDevice::IsControllingTerminal(kOutput)) {}
+    : inputIsConsole_(terminal != nullptr && terminal->IsThisTerminal(kInput)),
+      outputIsConsole_(terminal != nullptr && terminal->IsThisTerminal(kOutput)) {}
 
 std::optional<std::uint8_t> PosixStreams::ReadInputByte() {
   for (;;) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,16 +11,43 @@
 
 namespace velqua {
 
-std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling() {
+namespace {
+
+int OpenTerminalAt(const char* path) {
   int fd = -1;
   do {
-    fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    fd = open(path, O_RDWR | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    return nullptr;
-  }
-  if (!isatty(fd)) {
+  if (fd >= 0 && !isatty(fd)) {
     close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The terminal standard input or output is on, opened anew for reading
+// and writing (the inherited descriptor may be open for one of them only).
+int OpenTerminalOf(int streamFd) {
+  if (!isatty(streamFd)) {
+    return -1;
+  }
+  const char* path = ttyname(streamFd);
+  return path != nullptr ? OpenTerminalAt(path) : -1;
+}
+
+}  // namespace
+
+// /dev/tty first, whatever the standard streams are; a process without a
+// controlling terminal (setsid, some service managers) still has the
+// terminal its standard input or output is on.
+std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling() {
+  int fd = OpenTerminalAt("/dev/tty");
+  for (const int streamFd : {STDIN_FILENO, STDOUT_FILENO}) {
+    if (fd < 0) {
+      fd = OpenTerminalOf(streamFd);
+    }
+  }
+  if (fd < 0) {
     return nullptr;
   }
   return std::make_unique<TerminalDevice>(fd);
@@ -84,12 +112,19 @@ WindowSize TerminalDevice::Size() const {
 
 // /dev/tty is a device node of its own, so comparing device numbers with it
 // tells nothing; a terminal is the controlling one when its session is ours.
-bool TerminalDevice::IsControllingTerminal(int otherFd) {
+// A terminal opened by its own name is the same as the other when their
+// device numbers are.
+bool TerminalDevice::IsThisTerminal(int otherFd) const {
   if (!isatty(otherFd)) {
     return false;
   }
+  struct stat mine {};
+  struct stat other {};
+  if (fstat(fd_, &mine) == 0 && fstat(otherFd, &other) == 0 && mine.st_rdev == other.st_rdev) {
+    return true;
+  }
   const pid_t session = tcgetsid(otherFd);
-  return session >= 0 && session == getsid(0);
+  return session >= 0 && session == getsid(0) && tcgetsid(fd_) == session;
 }
 
 }  // namespace velqua

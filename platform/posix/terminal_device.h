@@ -26,8 +26,9 @@ enum class WaitResult : std::uint8_t {
 
 class TerminalDevice {
  public:
-  // /dev/tty, whatever standard input and output are; nothing when the
-  // process has no controlling terminal.
+  // /dev/tty, whatever standard input and output are; without a
+  // controlling terminal, the terminal standard input or else standard
+  // output is on; nothing when there is none.
   static std::unique_ptr<TerminalDevice> OpenControlling();
   explicit TerminalDevice(int fd) : fd_(fd) {}
   ~TerminalDevice();
@@ -50,8 +51,8 @@ class TerminalDevice {
 
   WindowSize Size() const;
 
-  // Whether the descriptor is the controlling terminal itself.
-  static bool IsControllingTerminal(int otherFd);
+  // Whether the other descriptor is on this same terminal.
+  bool IsThisTerminal(int otherFd) const;
 
  private:
   int fd_;

@@ -234,6 +234,31 @@ TEST_F(PseudoTerminal, OwnershipIsRawAgainOnEveryContinue) {
   }
 }
 
+// Without a controlling terminal the streams' terminal is opened by name:
+// a descriptor is on it when it is the same device.
+TEST_F(PseudoTerminal, StreamIsOnTheTerminalWhenItIsTheSameDevice) {
+  const int sameByName = open(ttyname(device_->Descriptor()), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int otherMaster = -1;
+  int otherSlave = -1;
+  ASSERT_EQ(openpty(&otherMaster, &otherSlave, nullptr, nullptr, nullptr), 0);
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  struct Case {
+    const char* name;
+    int fd;
+    bool same;
+  };
+  const Case cases[] = {{"opened again by its name", sameByName, true},
+                        {"another terminal", otherSlave, false},
+                        {"a pipe", pipeFds[0], false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(device_->IsThisTerminal(c.fd), c.same) << c.name;
+  }
+  for (const int fd : {sameByName, otherMaster, otherSlave, pipeFds[0], pipeFds[1]}) {
+    close(fd);
+  }
+}
+
 TEST_F(PseudoTerminal, OwnershipKeepsInterruptKeysWhenAsked) {
   TerminalOwnership ownership(device_->Descriptor(), true);
   EXPECT_TRUE(Settings().c_lflag & ISIG);

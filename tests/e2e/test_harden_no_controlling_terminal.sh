@@ -1,0 +1,21 @@
+# No controlling terminal (setsid): the show uses the terminal its standard
+# input and output are on, and gives it back; with no terminal at all it
+# says so and ends at once with status 1.
+source "$(dirname "$0")/harden/lib.sh"
+
+mkdir -p "$TMP/setsid" && cp "$PICTURE" "$TMP/setsid/VELQUA.SCR"
+CASE_COMMAND="setsid -w $VELQUA" start_case setsid
+wait_for 10 "the picture" screen_has setsid "$MARK_TEXT"
+press_until_ended setsid q
+expect_given_back setsid
+[ "$(exit_status setsid)" = 0 ] || fail "status $(exit_status setsid)"
+
+CURRENT=""
+none="$TMP/none" && mkdir -p "$none" && cp "$PICTURE" "$none/VELQUA.SCR"
+status=0
+(cd "$none" && exec setsid -w "$VELQUA" <"$none/VELQUA.SCR" >"$none/out" 2>"$none/err") ||
+  status=$?
+[ "$status" = 1 ] || fail "no terminal at all: status $status, not 1"
+grep -q "no terminal to show on" "$none/err" || fail "no terminal at all: no message"
+[ ! -s "$none/out" ] || fail "no terminal at all: standard output has $(cat -v "$none/out")"
+echo "no controlling terminal: shown on the streams' terminal, or refused"
