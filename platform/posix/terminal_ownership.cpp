@@ -38,8 +38,9 @@ constexpr std::size_t kHandledSignals =
 // return at once, is held by another full-screen program that polls it
 // (another show on the same terminal): its own end will give back what it
 // found. Giving back its mode would leave the shell deaf, so such a
-// terminal is given back cooked, as `stty sane` makes it, keeping its
-// characters, speeds and character size. A raw mode set by hand (stty raw
+// terminal is given back cooked: what `stty sane` sets for line editing,
+// echo, signals, flow control and line ends, keeping the characters, the
+// speeds, the character size and the break and bell settings as found. A raw mode set by hand (stty raw
 // reads one byte at a time, VMIN 1) is taken as meant and given back as
 // found.
 termios StateToGiveBack(const termios& found) {
@@ -49,7 +50,7 @@ termios StateToGiveBack(const termios& found) {
     return found;
   }
   termios cooked = found;
-  cooked.c_iflag |= BRKINT | ICRNL | IXON | IMAXBEL;
+  cooked.c_iflag |= ICRNL | IXON;
   cooked.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | INLCR | IGNCR | ISTRIP | PARMRK);
   cooked.c_oflag |= OPOST | ONLCR;
   cooked.c_lflag |= ISIG | ICANON | IEXTEN | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE;
