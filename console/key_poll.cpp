@@ -59,11 +59,16 @@ KeyPoll::KeyPoll(Platform& platform, Lifetime& lifetime)
 
 ByteString KeyPoll::PollKey(std::source_location) {
   if (lifetime_.inputRedirected) {
-    const std::optional<std::uint8_t> byte = platform_.streams.ReadInputByte();
-    if (!byte) {
-      lifetime_.EndProgram();  // the input is over: a plain end, no report
+    const InputLook look = platform_.streams.ReadInputByte();
+    switch (look.kind) {
+      case InputLook::Kind::Byte:
+        return ByteString(1, static_cast<char>(look.byte));
+      case InputLook::Kind::Nothing:
+        return {};  // a pipe whose writer has not written yet: no key
+      case InputLook::Kind::End:
+        break;
     }
-    return ByteString(1, static_cast<char>(*byte));
+    lifetime_.EndProgram();  // the input is over: a plain end, no report
   }
   // Ctrl+Break (0, 0) is no key: the next waiting key is looked at instead.
   while (const std::optional<PcKey> key = platform_.keyboard.TakeKey()) {

@@ -13,8 +13,8 @@ class KeyPoll {
  public:
   KeyPoll(Platform& platform, Lifetime& lifetime);
   // Empty: no key; one character: its code; two: 0 and the scan code.
-  // From a redirected standard input one byte per call, its end ending the
-  // program.
+  // From a redirected standard input one byte per call if one is waiting
+  // (none yet is no key), its end ending the program.
   ByteString PollKey(std::source_location where = std::source_location::current());
 
  private:

@@ -69,12 +69,23 @@ void PosixDisplay::Attend(bool redrawNow) {
   if (!resized && !continued) {
     return;
   }
+  if (redrawNow) {
+    Redraw();
+    return;
+  }
   const WindowSize size = terminal_->Size();
   renderer_.SetWindow(size.rows, size.columns);
   renderer_.Invalidate();
-  if (redrawNow) {
-    Write(renderer_.Redraw());
+}
+
+void PosixDisplay::Redraw() {
+  if (terminal_ == nullptr) {
+    return;
   }
+  const WindowSize size = terminal_->Size();
+  renderer_.SetWindow(size.rows, size.columns);
+  renderer_.Invalidate();
+  Write(renderer_.Redraw());
 }
 
 void PosixDisplay::Write(const std::string& bytes) {

@@ -34,6 +34,8 @@ class PosixDisplay final : public Display {
   // After a resize or a job stop: the window size again and, unless a frame
   // is about to be written anyway, a full redraw now.
   void Attend(bool redrawNow);
+  // The window size again and every cell drawn anew.
+  void Redraw();
 
  private:
   void Write(const std::string& bytes);

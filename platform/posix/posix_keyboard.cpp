@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/posix/monotonic_sleep.h"
 #include "platform/posix/posix_clock.h"
 
 namespace velqua {
@@ -14,18 +15,6 @@ namespace {
 // after the wait ended, and is not taken for Shift+F3.
 constexpr std::int64_t kLateReportNanoseconds = 2'000'000'000;
 constexpr PcKey kEnter{13, 28};
-// The show looks at the keyboard in a loop with no delay of its own; one look
-// at the terminal per millisecond at the most keeps that loop from taking a
-// whole processor, and a key that comes meanwhile ends the wait at once.
-constexpr std::int64_t kLookIntervalNanoseconds = 1'000'000;
-
-int MillisecondsUntil(std::int64_t deadline, std::int64_t now) {
-  const std::int64_t remaining = deadline - now;
-  if (remaining <= 0) {
-    return 0;
-  }
-  return static_cast<int>((remaining + 999'999) / 1'000'000);
-}
 
 }  // namespace
 
@@ -34,12 +23,23 @@ PosixKeyboard::PosixKeyboard(TerminalDevice* terminal, int wakeDescriptor,
     : terminal_(terminal), wakeDescriptor_(wakeDescriptor), decoder_(options) {}
 
 std::optional<PcKey> PosixKeyboard::TakeKey() {
-  Attend();
   if (keys_.empty() && terminal_ != nullptr) {
-    PaceLooks();
-    ReadAvailable();
-    Decode(MonotonicNowNanoseconds());
+    if (!watch_ && !gone_) {
+      watch_ = std::make_unique<InputWatch>(terminal_->Descriptor(), wakeDescriptor_);
+    }
+    if (pacer_.Count()) {
+      EndBurst();
+      Look();
+    } else if (watch_ && watch_->Pending()) {
+      Look();
+    } else if (decoder_.Deadline()) {
+      Decode(MonotonicNowNanoseconds());  // a lone Esc may have come due
+    }
   }
+  return PopKey();
+}
+
+std::optional<PcKey> PosixKeyboard::PopKey() {
   if (keys_.empty()) {
     return std::nullopt;
   }
@@ -48,16 +48,44 @@ std::optional<PcKey> PosixKeyboard::TakeKey() {
   return key;
 }
 
-void PosixKeyboard::PaceLooks() {
-  if (!gone_ && MonotonicNowNanoseconds() < nextLook_) {
-    Wait(nextLook_);
+// The one wake-up of a burst. A terminal that hung up has nothing to wake
+// for, and the loop still keeps its pace.
+void PosixKeyboard::EndBurst() {
+  const std::int64_t deadline = pacer_.Deadline();
+  if (MonotonicNowNanoseconds() < deadline && !(watch_ && watch_->Pending())) {
+    if (gone_) {
+      SleepUntilMonotonic(deadline);
+    } else {
+      Wait(deadline);
+    }
   }
-  nextLook_ = MonotonicNowNanoseconds() + kLookIntervalNanoseconds;
+  if (upkeep_) {
+    upkeep_();
+  }
+  pacer_.StartBurst(MonotonicNowNanoseconds());
+}
+
+void PosixKeyboard::Look() {
+  if (!gone_) {
+    ReadAvailable();
+    char drain[64];
+    while (wakeDescriptor_ >= 0 && read(wakeDescriptor_, drain, sizeof drain) > 0) {
+    }
+    Attend();
+    if (watch_ && watch_->Ended()) {
+      gone_ = true;  // hung up: it stays readable, with nothing to read
+    }
+  }
+  Decode(MonotonicNowNanoseconds());
+  if (watch_) {
+    watch_->Rearm();
+  }
 }
 
 PcKey PosixKeyboard::WaitKey() {
   for (;;) {
-    if (auto key = TakeKey()) {
+    Look();
+    if (auto key = PopKey()) {
       return *key;
     }
     if (terminal_ == nullptr || gone_ || !Wait(decoder_.Deadline())) {
@@ -122,13 +150,9 @@ bool PosixKeyboard::Wait(std::optional<std::int64_t> deadlineNanoseconds) {
     case WaitResult::Gone:
       gone_ = true;
       return false;
-    case WaitResult::Woken: {
-      char drain[64];
-      while (read(wakeDescriptor_, drain, sizeof drain) > 0) {
-      }
-      Attend();
+    case WaitResult::Woken:
+      Look();
       return true;
-    }
     default:
       return true;
   }

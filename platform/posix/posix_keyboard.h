@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/keyboard.h"
+#include "platform/look_pace.h"
+#include "platform/posix/input_watch.h"
 #include "platform/posix/key_decoder.h"
 #include "platform/posix/terminal_device.h"
 
@@ -19,12 +22,17 @@ class PosixKeyboard final : public Keyboard {
   // a signal wants attention.
   PosixKeyboard(TerminalDevice* terminal, int wakeDescriptor, KeyDecoderOptions options);
 
-  // Runs at every look at the keyboard and after every interrupted wait:
-  // the display's redraw after a resize or a job stop.
+  // Runs whenever a signal wanted attention: the display's redraw after a
+  // resize or a job stop.
   void SetAttention(std::function<void()> attention) { attention_ = std::move(attention); }
+  // Runs at the end of every burst of looks: keeping the terminal's modes
+  // (someone may have changed them under the program).
+  void SetUpkeep(std::function<void()> upkeep) { upkeep_ = std::move(upkeep); }
 
-  // Never waits for a key; a look that follows the last one within a
-  // millisecond first waits out the rest of it, or until a byte comes.
+  // Never waits for a key. Looks are paced (see LookPacer): inside a burst
+  // a look costs one atomic load unless the watch saw input or a signal
+  // come, and the end of a burst waits out its period unless a byte or a
+  // signal comes first.
   std::optional<PcKey> TakeKey() override;
   // With no terminal, or once it hung up, there is no key to wait for:
   // Enter comes back at once.
@@ -41,7 +49,11 @@ class PosixKeyboard final : public Keyboard {
   // Waits for input, a signal or the deadline; false once the terminal is gone.
   bool Wait(std::optional<std::int64_t> deadlineNanoseconds);
   void Attend();
-  void PaceLooks();
+  // Reads what came, answers a signal's wake-up, decodes, and has the
+  // watch watch again.
+  void Look();
+  void EndBurst();
+  std::optional<PcKey> PopKey();
 
   TerminalDevice* terminal_;
   int wakeDescriptor_;
@@ -50,8 +62,10 @@ class PosixKeyboard final : public Keyboard {
   std::optional<CellPosition> report_;
   std::optional<std::int64_t> lateReportsUntil_;
   std::function<void()> attention_;
+  std::function<void()> upkeep_;
   bool gone_ = false;
-  std::int64_t nextLook_ = 0;  // monotonic ns
+  LookPacer pacer_;
+  std::unique_ptr<InputWatch> watch_;  // from the first TakeKey on
 };
 
 }  // namespace velqua

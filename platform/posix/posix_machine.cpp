@@ -49,6 +49,13 @@ struct PosixMachine::Parts {
 
 PosixMachine::PosixMachine() : parts_(std::make_unique<Parts>()) {
   parts_->keyboard.SetAttention([display = &parts_->display] { display->Attend(true); });
+  if (TerminalOwnership* ownership = parts_->ownership.get()) {
+    parts_->keyboard.SetUpkeep([ownership, display = &parts_->display] {
+      if (ownership->KeepRawMode()) {
+        display->Redraw();
+      }
+    });
+  }
   parts_->streams.SetBeforeConsoleOutput([display = &parts_->display] { display->HandOver(); });
 }
 

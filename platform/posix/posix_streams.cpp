@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/posix_clock.h"
+
 namespace velqua {
 
 namespace {
@@ -25,21 +27,55 @@ PosixStreams::PosixStreams(const TerminalDevice* terminal)
     : inputIsConsole_(terminal != nullptr && terminal->IsThisTerminal(kInput)),
       outputIsConsole_(terminal != nullptr && terminal->IsThisTerminal(kOutput)) {}
 
-std::optional<std::uint8_t> PosixStreams::ReadInputByte() {
+InputLook PosixStreams::ReadInputByte() {
+  if (!watch_) {
+    watch_ = std::make_unique<InputWatch>(kInput, -1);
+  }
+  bool look = watch_->Pending();
+  if (pacer_.Count()) {
+    if (!look) {
+      AwaitReadable(kInput, pacer_.Deadline());
+    }
+    pacer_.StartBurst(MonotonicNowNanoseconds());
+    look = true;
+  }
+  if (!look) {
+    return {InputLook::Kind::Nothing};
+  }
+  const InputLook found = TakeWaitingByte();
+  if (found.kind == InputLook::Kind::Nothing) {
+    watch_->Rearm();
+  }
+  return found;
+}
+
+InputLook PosixStreams::TakeWaitingByte() {
   for (;;) {
+    pollfd ready{kInput, POLLIN, 0};
+    const int polled = poll(&ready, 1, 0);
+    if (polled < 0 && errno == EINTR) {
+      continue;
+    }
+    if (polled == 0) {
+      return {InputLook::Kind::Nothing};
+    }
+    if (polled < 0 || (ready.revents & POLLNVAL) != 0) {
+      return {InputLook::Kind::End};
+    }
     std::uint8_t byte = 0;
     const ssize_t count = read(kInput, &byte, 1);
     if (count == 1) {
-      return byte;
+      return {InputLook::Kind::Byte, byte};
     }
-    if (count == 0) {
-      return std::nullopt;
+    if (count < 0 && errno == EINTR) {
+      continue;
     }
-    if (errno == EAGAIN) {
-      AwaitReady(kInput, POLLIN);
-    } else if (errno != EINTR) {
-      return std::nullopt;
+    // Another reader of the same pipe took the byte first, or someone
+    // else left the descriptor non-blocking.
+    if (count < 0 && errno == EAGAIN) {
+      return {InputLook::Kind::Nothing};
     }
+    return {InputLook::Kind::End};
   }
 }
 

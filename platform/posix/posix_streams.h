@@ -3,8 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <utility>
 
+#include "platform/look_pace.h"
+#include "platform/posix/input_watch.h"
 #include "platform/posix/terminal_device.h"
 #include "platform/streams.h"
 
@@ -17,8 +20,12 @@ class PosixStreams final : public StandardStreams {
 
   bool InputIsConsole() override { return inputIsConsole_; }
   bool OutputIsConsole() override { return outputIsConsole_; }
-  // Waits for the byte; nothing at the end of the input or when it fails.
-  std::optional<std::uint8_t> ReadInputByte() override;
+  // The next byte if one is waiting, without waiting for one: a pipe
+  // whose writer has not written yet gives nothing (no key), its end or a
+  // failure ends the input. The descriptor is shared with whoever started
+  // the program and stays as it is (never O_NONBLOCK): a poll comes before
+  // every read, and a watch thread tells the looks when to make one.
+  InputLook ReadInputByte() override;
   // Every byte, or as many as a closed pipe or full disk takes. On the
   // console the display hands the terminal over first.
   void WriteOutput(std::string_view bytes) override;
@@ -33,9 +40,13 @@ class PosixStreams final : public StandardStreams {
   void RestoreBreak() override {}
 
  private:
+  InputLook TakeWaitingByte();
+
   bool inputIsConsole_;
   bool outputIsConsole_;
   std::function<void()> beforeConsoleOutput_;
+  std::unique_ptr<InputWatch> watch_;  // from the first look on
+  LookPacer pacer_;
 };
 
 }  // namespace velqua

@@ -16,7 +16,7 @@ namespace {
 int OpenTerminalAt(const char* path) {
   int fd = -1;
   do {
-    fd = open(path, O_RDWR | O_CLOEXEC | O_NOCTTY);
+    fd = open(path, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0 && !isatty(fd)) {
     close(fd);
@@ -75,6 +75,14 @@ void TerminalDevice::WriteAll(std::string_view bytes) {
 
 std::size_t TerminalDevice::ReadAvailable(std::span<std::uint8_t> buffer) {
   for (;;) {
+    pollfd ready{fd_, POLLIN, 0};
+    const int polled = poll(&ready, 1, 0);
+    if (polled < 0 && errno == EINTR) {
+      continue;
+    }
+    if (polled <= 0) {
+      return 0;
+    }
     const ssize_t count = read(fd_, buffer.data(), buffer.size());
     if (count >= 0) {
       return static_cast<std::size_t>(count);

@@ -1,7 +1,11 @@
 // The controlling terminal as a file descriptor: one write for a frame, the
 // bytes that are there without waiting, a wait for more, the window size.
-// Never set to O_NONBLOCK: that flag lives in the open file description the
-// shell shares and would outlast the program.
+// Reads never wait, whatever the terminal's modes have become (someone may
+// turn canonical mode back on under the program): a poll comes before every
+// read, and /dev/tty opened anew is also O_NONBLOCK. That flag lives in the
+// open file description, which here is the program's own; on a descriptor
+// shared with the shell it would outlast the program, so it is never set
+// on one.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +45,8 @@ class TerminalDevice {
   // takes nothing and that is no error.
   void WriteAll(std::string_view bytes);
 
-  // The bytes already there (the terminal is in raw mode with VMIN = VTIME =
-  // 0, so this never waits); 0 when none.
+  // The bytes already there; 0 when none, or only part of a line in
+  // canonical mode. Never waits.
   std::size_t ReadAvailable(std::span<std::uint8_t> buffer);
 
   // Waits for input or the wake descriptor, up to the time-out (negative:

@@ -296,4 +296,31 @@ bool TerminalOwnership::TakeContinued() {
   return continued;
 }
 
+// Only what raw mode is made of is compared: a terminal may report other
+// bits (line speeds, unsupported flags) otherwise than they were set.
+bool TerminalOwnership::KeepRawMode() {
+  Shared& self = *shared_;
+  if (self.givenBack || gOwner.load() != &self) {
+    return false;
+  }
+  termios now{};
+  if (tcgetattr(self.fd, &now) != 0) {
+    return false;
+  }
+  constexpr tcflag_t kInputBits = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON;
+  constexpr tcflag_t kLocalBits = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
+  constexpr tcflag_t kControlBits = CSIZE | PARENB;
+  const termios& raw = self.raw;
+  const bool same = (now.c_iflag & kInputBits) == (raw.c_iflag & kInputBits) &&
+                    (now.c_oflag & OPOST) == (raw.c_oflag & OPOST) &&
+                    (now.c_lflag & kLocalBits) == (raw.c_lflag & kLocalBits) &&
+                    (now.c_cflag & kControlBits) == (raw.c_cflag & kControlBits) &&
+                    now.c_cc[VMIN] == raw.c_cc[VMIN] && now.c_cc[VTIME] == raw.c_cc[VTIME];
+  if (same) {
+    return false;
+  }
+  tcsetattr(self.fd, TCSANOW, &raw);
+  return true;
+}
+
 }  // namespace velqua

@@ -34,6 +34,12 @@ class TerminalOwnership {
   // Empties the wake descriptor.
   void DrainWake();
 
+  // Takes raw mode back if the terminal's modes were changed under the
+  // program (`stty sane` from another shell sends no signal); true when it
+  // had to, as the terminal may have echoed keys over the picture. One
+  // tcgetattr when nothing changed.
+  bool KeepRawMode();
+
   // Whether the window changed size, or the job was continued after a stop
   // (the terminal lost its picture meanwhile), since the last call.
   bool TakeResized();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace velqua {
@@ -66,9 +67,28 @@ std::size_t VirtualKeyboard::Waiting() const {
       keys_.begin(), keys_.end(), [this](const auto& k) { return k.first <= machine_.now; }));
 }
 
+void PaceLook(VirtualMachine& machine, LookPacer& pacer, std::optional<std::int64_t> nextArrival,
+              int& waits) {
+  if (!pacer.Count()) {
+    return;
+  }
+  std::int64_t until = pacer.Deadline();
+  if (nextArrival && *nextArrival < until) {
+    until = *nextArrival;
+  }
+  if (until > machine.now) {
+    waits++;
+    machine.AdvanceTo(until);
+  }
+  pacer.StartBurst(machine.now);
+}
+
 std::optional<PcKey> VirtualKeyboard::TakeKey() {
   polls++;
   machine_.AdvanceTo(machine_.now + pollNanoseconds);
+  PaceLook(machine_, pacer_,
+           keys_.empty() ? std::nullopt : std::optional<std::int64_t>(keys_.front().first),
+           burstWaits);
   if (keys_.empty() || keys_.front().first > machine_.now) {
     return std::nullopt;
   }
@@ -89,11 +109,37 @@ PcKey VirtualKeyboard::WaitKey() {
 
 // --- streams ---------------------------------------------------------------
 
-std::optional<std::uint8_t> VirtualStreams::ReadInputByte() {
-  if (inputRead >= input.size()) {
-    return std::nullopt;
+void VirtualStreams::ScriptInput(std::int64_t atNanoseconds, std::string_view bytes) {
+  arrivals_[input.size()] = atNanoseconds;
+  input.append(bytes);
+}
+
+std::int64_t VirtualStreams::ArrivalOf(std::size_t index) const {
+  auto after = arrivals_.upper_bound(index);
+  return after == arrivals_.begin() ? 0 : std::prev(after)->second;
+}
+
+InputLook VirtualStreams::ReadInputByte() {
+  inputLooks++;
+  const bool more = inputRead < input.size();
+  std::int64_t now = machine_ != nullptr ? machine_->now : 0;
+  if (machine_ != nullptr) {
+    std::optional<std::int64_t> next;
+    if (more) {
+      next = ArrivalOf(inputRead);
+    } else if (inputEndsAt > now) {
+      next = inputEndsAt;
+    }
+    PaceLook(*machine_, pacer_, next, burstWaits);
+    now = machine_->now;
   }
-  return static_cast<std::uint8_t>(input[inputRead++]);
+  if (more && ArrivalOf(inputRead) <= now) {
+    return {InputLook::Kind::Byte, static_cast<std::uint8_t>(input[inputRead++])};
+  }
+  if (more || inputEndsAt > now) {
+    return {InputLook::Kind::Nothing};
+  }
+  return {InputLook::Kind::End};
 }
 
 // --- clock -----------------------------------------------------------------
@@ -220,7 +266,8 @@ void VirtualToneOutput::AwaitTick() {
 
 // --- machine ---------------------------------------------------------------
 
-VirtualMachine::VirtualMachine() : display(*this), keyboard(*this), clock(*this), tone(*this) {}
+VirtualMachine::VirtualMachine()
+    : display(*this), keyboard(*this), streams(*this), clock(*this), tone(*this) {}
 
 Platform VirtualMachine::MakePlatform() {
   return Platform{display, keyboard, streams, clock, files, environment, tone};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/look_pace.h"
 #include "platform/platform.h"
 
 namespace velqua {
@@ -65,17 +66,31 @@ class VirtualKeyboard final : public Keyboard {
   // never pauses moving through time.
   std::int64_t pollNanoseconds = 20'000;
   int polls = 0;
+  int burstWaits = 0;  // ends of a burst of looks that waited
 
  private:
   VirtualMachine& machine_;
   std::deque<std::pair<std::int64_t, PcKey>> keys_;
+  LookPacer pacer_;
 };
+
+// Looks paced as on the real machine: at the end of each burst of looks,
+// simulated time moves on to the burst's deadline or to the arrival of the
+// next input, whichever comes first.
+void PaceLook(VirtualMachine& machine, LookPacer& pacer, std::optional<std::int64_t> nextArrival,
+              int& waits);
 
 class VirtualStreams final : public StandardStreams {
  public:
+  // Without a machine no time passes: the input is there from the start.
+  VirtualStreams() = default;
+  explicit VirtualStreams(VirtualMachine& machine) : machine_(&machine) {}
   bool InputIsConsole() override { return inputIsConsole; }
   bool OutputIsConsole() override { return outputIsConsole; }
-  std::optional<std::uint8_t> ReadInputByte() override;
+  InputLook ReadInputByte() override;
+  // Bytes of the redirected input that arrive at the simulated time, after
+  // those already there; the bytes in `input` are there from the start.
+  void ScriptInput(std::int64_t atNanoseconds, std::string_view bytes);
   void WriteOutput(std::string_view bytes) override { output.append(bytes); }
   void SuspendBreak() override { breakSuspended = true; }
   void RestoreBreak() override { breakSuspended = false; }
@@ -84,8 +99,20 @@ class VirtualStreams final : public StandardStreams {
   bool outputIsConsole = true;
   std::string input;  // a redirected standard input
   std::size_t inputRead = 0;
+  // The input ends once every byte is read and this time has come; before
+  // that a look finds nothing (a pipe whose writer is still there).
+  std::int64_t inputEndsAt = 0;
+  int inputLooks = 0;
+  int burstWaits = 0;
   std::string output;
   bool breakSuspended = false;
+
+ private:
+  std::int64_t ArrivalOf(std::size_t index) const;
+
+  VirtualMachine* machine_ = nullptr;
+  std::map<std::size_t, std::int64_t> arrivals_;  // first index -> time
+  LookPacer pacer_;
 };
 
 class VirtualClock final : public Clock {

@@ -80,12 +80,22 @@ std::int64_t InMilliseconds(int milliseconds) {
   return MonotonicNowNanoseconds() + std::int64_t{milliseconds} * 1'000'000;
 }
 
+// A key typed a moment ago: the keyboard's watch notices it a moment
+// later (its thread has to be scheduled), and the next look takes it.
+std::optional<PcKey> TakeArrived(PosixKeyboard& keyboard) {
+  const std::int64_t giveUp = InMilliseconds(10'000);
+  std::optional<PcKey> key;
+  while (!(key = keyboard.TakeKey()) && MonotonicNowNanoseconds() < giveUp) {
+  }
+  return key;
+}
+
 TEST_F(PseudoTerminal, KeysComeInOrderAndNeverWait) {
   MakeRaw();
   PosixKeyboard keyboard(device_.get(), -1, {});
   EXPECT_FALSE(keyboard.TakeKey());
   Type("a\x1b[A\x03");
-  EXPECT_EQ(keyboard.TakeKey(), (PcKey{'a', 30}));
+  EXPECT_EQ(TakeArrived(keyboard), (PcKey{'a', 30}));
   EXPECT_EQ(keyboard.TakeKey(), (PcKey{0, 72}));
   EXPECT_EQ(keyboard.TakeKey(), (PcKey{3, 46}));
   EXPECT_FALSE(keyboard.TakeKey());

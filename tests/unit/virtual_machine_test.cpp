@@ -4,6 +4,8 @@
 
 #include <array>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace velqua {
 namespace {
@@ -133,10 +135,34 @@ TEST(VirtualMachine, FilesFailAsTold) {
 TEST(VirtualMachine, RedirectedInputEnds) {
   VirtualMachine machine;
   machine.streams.input = "hi";
-  EXPECT_EQ(machine.streams.ReadInputByte(), 'h');
-  EXPECT_EQ(machine.streams.ReadInputByte(), 'i');
-  EXPECT_EQ(machine.streams.ReadInputByte(), std::nullopt);
-  EXPECT_EQ(machine.streams.ReadInputByte(), std::nullopt);
+  using Kind = InputLook::Kind;
+  EXPECT_EQ(machine.streams.ReadInputByte(), (InputLook{Kind::Byte, 'h'}));
+  EXPECT_EQ(machine.streams.ReadInputByte(), (InputLook{Kind::Byte, 'i'}));
+  EXPECT_EQ(machine.streams.ReadInputByte(), InputLook{Kind::End});
+  EXPECT_EQ(machine.streams.ReadInputByte(), InputLook{Kind::End});
+}
+
+// A pipe whose writer is slow: nothing until its byte comes, then the byte,
+// then nothing until the writer goes, then the end.
+TEST(VirtualMachine, RedirectedInputWithNothingYet) {
+  using Kind = InputLook::Kind;
+  VirtualMachine machine;
+  machine.streams.ScriptInput(50'000'000, "k");
+  machine.streams.inputEndsAt = 90'000'000;
+  std::vector<std::pair<Kind, std::int64_t>> changes;  // each new kind with its time
+  for (int look = 0; look < 100'000; ++look) {
+    const InputLook seen = machine.streams.ReadInputByte();
+    if (changes.empty() || changes.back().first != seen.kind) {
+      changes.emplace_back(seen.kind, machine.now);
+    }
+    if (seen.kind == Kind::End) {
+      break;
+    }
+  }
+  const std::vector<std::pair<Kind, std::int64_t>> expected = {
+      {Kind::Nothing, 0}, {Kind::Byte, 50'000'000}, {Kind::Nothing, 50'000'000},
+      {Kind::End, 90'000'000}};
+  EXPECT_EQ(changes, expected);
 }
 
 }  // namespace
