@@ -1,20 +1,30 @@
-# Front door: `make run` builds and runs the show on the bundled picture,
-# `make test` builds and passes every test (normal and sanitizer builds, and
-# a bounded run of each fuzz target), `make bench` prints the table of
-# measured figures, `make fuzz` runs each fuzz target for FUZZ_SECONDS.
+# Front door: `make run` builds the show alone and runs it on the bundled
+# picture, `make install` installs it (PREFIX, DESTDIR), `make test` builds
+# and passes every test (normal and sanitizer builds, and a bounded run of
+# each fuzz target), `make bench` prints the table of measured figures,
+# `make fuzz` runs each fuzz target for FUZZ_SECONDS.
 
-PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsdl2-dev \
-            libbenchmark-dev libvterm-dev clang clang-16 libclang-rt-16-dev tmux ncurses-bin util-linux
+# What the show needs to build and run; `make run` and `make install` ask
+# for nothing else.
+RUN_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev
+# What the tests, fuzz targets and benchmarks need besides.
+TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang clang-16 \
+                 libclang-rt-16-dev tmux ncurses-bin util-linux man-db
+PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all build fuzz-build run test test-release test-sanitize test-fuzz fuzz bench deps clean
+.PHONY: all build show run install fuzz-build test test-release test-sanitize test-fuzz fuzz bench \
+        deps deps-run clean
 
 all: build
 
-# Installs the Debian packages that are missing (as root), or says how to.
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# Installs the Debian packages of the list that are missing (as root), or
+# says how to.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -25,15 +35,41 @@ deps:
 	    echo "missing packages; run:  sudo apt-get install -y$$missing"; exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(PACKAGES))
+
+deps-run:
+	$(call install_missing,$(RUN_PACKAGES))
+
+build-show/build.ninja: CMakeLists.txt CMakePresets.json | deps-run
+	cmake --preset show >/dev/null
+
+# The show alone: no test, fuzz or benchmark target is configured or built.
+show: deps-run build-show/build.ninja
+	cmake --build --preset show -j $(JOBS)
+
+# The screen is cleared first: the show takes the terminal over as it finds
+# it, so the build's lines would stay around the picture, and a cursor left
+# on the bottom row would scroll the picture's first row away.
+run: show
+	@printf '\033[H\033[2J'
+	cd assets && ../build-show/velqua
+
+# The show, the kit, the bundled picture and the manual pages under
+# $(DESTDIR)$(PREFIX); the show names the installed picture when one is
+# missing, so the prefix is the configured one too.
+install: deps-run
+	cmake --preset show -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --build build-show -j $(JOBS) --target velqua velqua-kit
+	DESTDIR=$(DESTDIR) cmake --install build-show --prefix $(PREFIX)
 
 build/build.ninja: CMakeLists.txt CMakePresets.json | deps
 	cmake --preset release >/dev/null
 
 build: deps build/build.ninja
 	cmake --build --preset release -j $(JOBS)
-
-run: build
-	cd assets && ../build/velqua
 
 test-release: build
 	ctest --preset release
@@ -68,4 +104,4 @@ bench: deps build-bench/build.ninja
 test: test-release test-sanitize test-fuzz
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-bench
+	rm -rf build build-show build-sanitize build-fuzz build-bench

@@ -1,4 +1,11 @@
-// velqua: the logo show on this terminal. Reads no arguments.
-#include "app/run_show.h"
+// velqua: the logo show on this terminal.
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() { return velqua::RunShowOnThisMachine(); }
+#include "app/velqua_command.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return velqua::RunVelqua(arguments, std::cout, std::cerr);
+}

@@ -1,6 +1,7 @@
 #include "tools/terminal_preview.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -13,6 +14,11 @@ namespace velqua {
 namespace {
 
 constexpr ByteView kPictureName = "PICTURE.SCR";
+
+bool WindowHasRowUnderPicture() {
+  winsize size{};
+  return ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > kScreenRows;
+}
 
 }  // namespace
 
@@ -48,8 +54,9 @@ int ShowOnTerminal(ByteView file) {
     });
     errorCode = console.lifetime.pendingError.value_or(0);
   }
-  if (isatty(STDOUT_FILENO)) {
-    // The prompt on the line below the picture.
+  // The prompt on the line below the picture: a taller window has the
+  // cursor there already.
+  if (isatty(STDOUT_FILENO) && !WindowHasRowUnderPicture()) {
     static constexpr char kLineEnd[] = "\r\n";
     [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, kLineEnd, 2);
   }

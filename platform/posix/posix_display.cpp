@@ -89,8 +89,16 @@ void PosixDisplay::Redraw() {
 }
 
 void PosixDisplay::Write(const std::string& bytes) {
-  if (terminal_ != nullptr && !bytes.empty()) {
-    terminal_->WriteAll(bytes);
+  if (terminal_ == nullptr || bytes.empty()) {
+    return;
+  }
+  const bool holdsBack = ownership_ != nullptr && TerminalRenderer::HoldsBackDrawing(bytes);
+  if (holdsBack) {
+    ownership_->SetFrameOpen(true);
+  }
+  terminal_->WriteAll(bytes);
+  if (holdsBack) {
+    ownership_->SetFrameOpen(false);
   }
 }
 

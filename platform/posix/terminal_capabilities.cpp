@@ -2,9 +2,13 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace velqua {
 
@@ -28,16 +32,54 @@ bool NamedLocaleIsUtf8(Environment& environment) {
   return false;
 }
 
+// Terminals that take 38;2 colours whether or not COLORTERM reaches the
+// program (it is lost through sudo, ssh and su): their own TERM names, and
+// terminfo's "-direct" entries.
+constexpr std::array<std::string_view, 7> kDirectColourTerms = {
+    "xterm-kitty", "foot", "foot-extra", "alacritty", "wezterm", "contour", "xterm-ghostty",
+};
+
+bool TakesDirectColour(std::string_view term) {
+  return std::find(kDirectColourTerms.begin(), kDirectColourTerms.end(), term) !=
+             kDirectColourTerms.end() ||
+         term.ends_with("-direct");
+}
+
+// VELQUA_COLOURS: the user's word over what the environment suggests. A
+// value not understood leaves the choice to the environment.
+std::optional<ColourMode> ChosenColourMode(std::string_view chosen, bool linuxConsole) {
+  if (chosen == "16") {
+    return linuxConsole ? ColourMode::BoldBright : ColourMode::Ansi16;
+  }
+  if (chosen == "256") {
+    return ColourMode::Xterm256;
+  }
+  if (chosen == "truecolor" || chosen == "truecolour" || chosen == "24bit") {
+    return ColourMode::TrueColour;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ColourMode ColourModeOf(Environment& environment) {
+  const auto term = environment.Get("TERM").value_or("");
+  const bool linuxConsole = term == "linux" || term.starts_with("linux-");
+  if (const auto chosen = environment.Get("VELQUA_COLOURS")) {
+    if (const auto mode = ChosenColourMode(*chosen, linuxConsole)) {
+      return *mode;
+    }
+  }
   const auto colourTerm = environment.Get("COLORTERM");
-  if (colourTerm && (*colourTerm == "truecolor" || *colourTerm == "24bit")) {
+  if ((colourTerm && (*colourTerm == "truecolor" || *colourTerm == "24bit")) ||
+      TakesDirectColour(term)) {
     return ColourMode::TrueColour;
   }
-  const auto term = environment.Get("TERM");
-  if (term && (*term == "linux" || term->starts_with("linux-"))) {
+  if (linuxConsole) {
     return ColourMode::BoldBright;
+  }
+  if (term.find("256col") != std::string::npos) {
+    return ColourMode::Xterm256;
   }
   return ColourMode::Ansi16;
 }

@@ -1,5 +1,6 @@
 // What the terminal can show, from the environment it runs in: the colour
-// depth (COLORTERM, TERM) and whether text is UTF-8 (the locale).
+// depth (VELQUA_COLOURS, COLORTERM, TERM) and whether text is UTF-8 (the
+// locale).
 #pragma once
 
 #include "platform/environment.h"
@@ -7,6 +8,10 @@
 
 namespace velqua {
 
+// VELQUA_COLOURS=16|256|truecolor when set to one of those; otherwise
+// direct colour for COLORTERM=truecolor|24bit or a TERM known to take it,
+// the Linux console's own form for TERM=linux, 256 colours for a TERM that
+// names them, and the 16 ANSI colours for the rest.
 ColourMode ColourModeOf(Environment& environment);
 
 // The character set of the user's locale is UTF-8 (LC_ALL, LC_CTYPE, LANG

@@ -15,9 +15,12 @@ namespace velqua {
 
 namespace {
 
-// Given back on every way out: synchronized output off, colours reset,
-// cursor shown. The cells stay as they are.
-constexpr char kGiveBackBytes[] = "\x1b[?2026l\x1b[0m\x1b[?25h";
+// Given back on every way out: colours reset, cursor shown. The cells stay
+// as they are. Synchronized output is ended only when a frame was cut off
+// inside it: an end without a start is an error to some terminals (kitty
+// logs it).
+constexpr char kGiveBackBytes[] = "\x1b[0m\x1b[?25h";
+constexpr char kEndSynchronized[] = "\x1b[?2026l";
 
 // Signals that end the process: give the terminal back, then die by the
 // same signal so that the parent sees why.
@@ -72,6 +75,7 @@ struct TerminalOwnership::Shared {
   volatile std::sig_atomic_t givenBack = 1;
   volatile std::sig_atomic_t resized = 0;
   volatile std::sig_atomic_t continued = 0;
+  volatile std::sig_atomic_t frameOpen = 0;
   struct Previous {
     int signal = 0;
     struct sigaction action {};
@@ -97,7 +101,11 @@ void GiveBack(TerminalOwnership::Shared& shared) {
     return;
   }
   shared.givenBack = 1;
-  ssize_t ignored = write(shared.fd, kGiveBackBytes, sizeof kGiveBackBytes - 1);
+  ssize_t ignored = 0;
+  if (shared.frameOpen) {
+    ignored = write(shared.fd, kEndSynchronized, sizeof kEndSynchronized - 1);
+  }
+  ignored = write(shared.fd, kGiveBackBytes, sizeof kGiveBackBytes - 1);
   (void)ignored;
   tcsetattr(shared.fd, TCSANOW, &shared.found);
 }
@@ -283,6 +291,8 @@ void TerminalOwnership::DrainWake() {
   while (shared_->wakeRead >= 0 && read(shared_->wakeRead, buffer, sizeof buffer) > 0) {
   }
 }
+
+void TerminalOwnership::SetFrameOpen(bool open) { shared_->frameOpen = open ? 1 : 0; }
 
 bool TerminalOwnership::TakeResized() {
   const bool resized = shared_->resized != 0;

@@ -40,6 +40,10 @@ class TerminalOwnership {
   // tcgetattr when nothing changed.
   bool KeepRawMode();
 
+  // A frame in synchronized output is being written: a way out taken before
+  // it is all written ends synchronized output too.
+  void SetFrameOpen(bool open);
+
   // Whether the window changed size, or the job was continued after a stop
   // (the terminal lost its picture meanwhile), since the last call.
   bool TakeResized();

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/posix/pc_charset.h"
+#include "platform/posix/xterm_colours.h"
 
 namespace velqua {
 
@@ -14,22 +15,12 @@ constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kCursorShow = "\x1b[?25h";
 constexpr std::string_view kCursorHide = "\x1b[?25l";
 constexpr std::string_view kResetColours = "\x1b[m";
+constexpr std::uint8_t kPcDefaultAttribute = 0x07;
 
 // PC palette index to ANSI colour index: the PC counts blue as bit 0, ANSI
 // counts red.
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-struct Rgb {
-  int red, green, blue;
-};
-
-// The VGA text palette (brown is dark yellow with half green).
-constexpr std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
 
 std::uint8_t ForegroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
 std::uint8_t BackgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
@@ -144,24 +135,49 @@ std::string TerminalRenderer::Present(const CellGrid& cells,
 
 std::string TerminalRenderer::ClearWhole(std::uint8_t attribute) {
   BeginFrame();
-  SetPen(attribute);
+  if (attribute == kPcDefaultAttribute) {
+    // Grey on black is the PC's own default: here the terminal's own stands
+    // for it, so that a light theme gets its window back as it was.
+    out_ += kResetColours;
+    pen_ = Pen::TerminalDefault();
+  } else {
+    SetPen(attribute);
+  }
   out_ += "\x1b[2J";
   drawnCells_ = kScreenCells;
   front_.fill(Cell{32, attribute});
   owned_.set();
   stale_.reset();
+  pictureStands_ = false;
   return EndFrame(TargetCursor());
 }
 
 std::string TerminalRenderer::GiveBackCursor(CellPosition position) {
-  lastCursor_ = DisplayCursor{position, true};
-  cursorHidden_ = true;  // shown whatever else showed or hid it meanwhile
+  // Another writer's text (an error report) came last: the cursor stays
+  // where it ended, below it, so that the shell's prompt does not land on it.
+  const bool stayAfterOtherText = handedOver_;
   BeginFrame();
   if (!PenIsDefault()) {
     out_ += kResetColours;
     pen_ = Pen::TerminalDefault();
   }
+  if (stayAfterOtherText) {
+    lastCursor_.reset();
+    cursorHidden_ = false;
+    out_ += kCursorShow;
+    return std::move(out_);
+  }
+  // A picture left standing on a taller window: the prompt goes under it.
+  if (pictureStands_ && windowRows_ > kScreenRows) {
+    position = CellPosition{kScreenRows + 1, 1};
+  }
+  lastCursor_ = DisplayCursor{position, true};
+  cursorHidden_ = true;  // shown whatever else showed or hid it meanwhile
   return EndFrame(lastCursor_);
+}
+
+bool TerminalRenderer::HoldsBackDrawing(std::string_view frame) {
+  return frame.starts_with(kSyncBegin);
 }
 
 std::string TerminalRenderer::HandOver() {
@@ -223,6 +239,7 @@ void TerminalRenderer::DrawCell(int index) {
   AppendGlyph(out_, cell.character);
   ++drawnCells_;
   stale_.reset(i);
+  pictureStands_ = true;
   // In the last column the terminal waits to wrap; where it stands then
   // differs between terminals, so the next move is absolute.
   if (position.column >= VisibleColumns()) {
@@ -335,6 +352,11 @@ void TerminalRenderer::SetPen(std::uint8_t attribute) {
 }
 
 void TerminalRenderer::AppendColour(std::string& sgr, bool foreground, std::uint8_t colour) const {
+  if (options_.colours == ColourMode::Xterm256) {
+    sgr += foreground ? "38;5;" : "48;5;";
+    sgr += std::to_string(kXtermOfPc[colour]);
+    return;
+  }
   if (options_.colours == ColourMode::TrueColour) {
     const Rgb& rgb = kVgaPalette[colour];
     sgr += foreground ? "38;2;" : "48;2;";

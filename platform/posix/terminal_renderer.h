@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/cells.h"
 #include "platform/display.h"
@@ -28,6 +29,7 @@ namespace velqua {
 enum class ColourMode : std::uint8_t {
   Ansi16,      // 30-37, 90-97 foreground; 40-47 background
   BoldBright,  // the Linux console: bright foregrounds as bold 30-37
+  Xterm256,    // the nearest fixed entries of the 256 colours, 38;5 / 48;5
   TrueColour,  // the exact VGA palette, 38;2 / 48;2
 };
 
@@ -51,10 +53,17 @@ class TerminalRenderer {
   std::string Present(const CellGrid& cells, const std::optional<DisplayCursor>& cursor);
   // Cells the program wrote: the next Present draws them even unchanged.
   void MarkWritten(int firstCell, int cellCount);
-  // Erases the whole window in the attribute's background.
+  // Erases the whole window in the attribute's background; grey on black
+  // (07h) erases it in the terminal's own default colours.
   std::string ClearWhole(std::uint8_t attribute);
-  // The cursor shown at the position, in the terminal's default colours.
+  // The cursor shown, in the terminal's default colours: where another
+  // writer's text ended when that came last (an error report), else at the
+  // position, or at the start of the row under the 80 x 25 cells when the
+  // window has one and a picture drawn since the last clear stands.
   std::string GiveBackCursor(CellPosition position);
+  // Whether the bytes open synchronized output (and close it at their end):
+  // a terminal shows nothing more until it has them all.
+  static bool HoldsBackDrawing(std::string_view frame);
   // Before something else writes to the terminal (standard output on it):
   // the colours reset, so that text shows in the terminal's own, and the
   // terminal's cursor at the program's, so that it lands there. After it
@@ -114,6 +123,7 @@ class TerminalRenderer {
   std::optional<DisplayCursor> lastCursor_;
   std::optional<CellPosition> placed_;  // the terminal's cursor between frames; nothing: unknown
   bool cursorHidden_ = false;
+  bool pictureStands_ = false;  // a cell drawn since the last whole clear
   Pen pen_;
 
   // The frame being built.

@@ -83,14 +83,33 @@ reference() {
 
 # --- panes -----------------------------------------------------------------
 
+# The show's command in a pane: in the 16 colours that the reference pane
+# draws with (tmux's TERM names 256), then the exit status and the terminal
+# state recorded.
+show_command() {
+  local session="$1" rest="$2"
+  echo "stty -g >$session.stty-before; env -u COLORTERM LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy \
+     VELQUA_COLOURS=16 '$bin' $rest; echo \$? >$session.exit; stty -g >$session.stty-after; sleep 600"
+}
+
 # run SESSION [REDIRECTION]: the show in its own pane, in the work folder,
 # with the terminal state recorded before and after and the exit status.
 run() {
   local session="$1" redirect="${2:-}"
   rm -f "$work/$session".*
-  tmux_ new-session -d -s "$session" -x 80 -y 25 -c "$work" \
-    "stty -g >$session.stty-before; env -u COLORTERM LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy \
-     '$bin' $redirect; echo \$? >$session.exit; stty -g >$session.stty-after; sleep 600"
+  tmux_ new-session -d -s "$session" -x 80 -y 25 -c "$work" "$(show_command "$session" "$redirect")"
+}
+
+# run_logged SESSION ROWS [ARGUMENTS]: as run, in a window of ROWS rows,
+# with every byte the pane receives kept in SESSION.raw; the show starts
+# only once the log is open.
+run_logged() {
+  local session="$1" rows="$2" arguments="${3:-}"
+  rm -f "$work/$session".*
+  tmux_ new-session -d -s "$session" -x 80 -y "$rows" -c "$work" \
+    "until [ -e $session.go ]; do sleep 0.05; done; $(show_command "$session" "$arguments")"
+  tmux_ pipe-pane -t "$session" "cat >>'$work/$session.raw'"
+  touch "$work/$session.go"
 }
 
 # show_reference SESSION FILE: a pane that draws the file and waits.

@@ -6,6 +6,7 @@
 #include "platform/posix/pc_charset.h"
 #include "platform/posix/terminal_capabilities.h"
 #include "platform/posix/terminal_renderer.h"
+#include "platform/posix/xterm_colours.h"
 #include "platform/virtual/virtual_machine.h"
 
 #ifdef VELQUA_HAVE_VTERM
@@ -53,6 +54,7 @@ TEST(PosixRenderer, ColourDepthFromTheEnvironment) {
     const char* colourTerm;
     const char* term;
     ColourMode mode;
+    const char* chosen = nullptr;  // VELQUA_COLOURS
   };
   const Row rows[] = {
       {"truecolor", "xterm-256color", ColourMode::TrueColour},
@@ -61,6 +63,23 @@ TEST(PosixRenderer, ColourDepthFromTheEnvironment) {
       {nullptr, "linux-16color", ColourMode::BoldBright},
       {"yes", "xterm", ColourMode::Ansi16},
       {nullptr, nullptr, ColourMode::Ansi16},
+      {nullptr, "xterm-256color", ColourMode::Xterm256},
+      {nullptr, "tmux-256color", ColourMode::Xterm256},
+      {nullptr, "rxvt-unicode-256color", ColourMode::Xterm256},
+      {nullptr, "xterm-kitty", ColourMode::TrueColour},
+      {nullptr, "foot", ColourMode::TrueColour},
+      {nullptr, "alacritty", ColourMode::TrueColour},
+      {nullptr, "wezterm", ColourMode::TrueColour},
+      {nullptr, "xterm-direct", ColourMode::TrueColour},
+      {nullptr, "rxvt-unicode", ColourMode::Ansi16},
+      {nullptr, "footer", ColourMode::Ansi16},
+      {"truecolor", "xterm-256color", ColourMode::Ansi16, "16"},
+      {nullptr, "linux", ColourMode::BoldBright, "16"},
+      {"truecolor", "xterm-kitty", ColourMode::Xterm256, "256"},
+      {nullptr, "xterm", ColourMode::TrueColour, "truecolor"},
+      {nullptr, "xterm", ColourMode::TrueColour, "24bit"},
+      {nullptr, "xterm-256color", ColourMode::Xterm256, "lots"},
+      {"truecolor", "xterm", ColourMode::TrueColour, ""},
   };
   for (const Row& row : rows) {
     VirtualEnvironment environment;
@@ -70,9 +89,38 @@ TEST(PosixRenderer, ColourDepthFromTheEnvironment) {
     if (row.term != nullptr) {
       environment.variables["TERM"] = row.term;
     }
+    if (row.chosen != nullptr) {
+      environment.variables["VELQUA_COLOURS"] = row.chosen;
+    }
     EXPECT_EQ(ColourModeOf(environment), row.mode)
-        << (row.colourTerm ? row.colourTerm : "-") << " " << (row.term ? row.term : "-");
+        << (row.colourTerm ? row.colourTerm : "-") << " " << (row.term ? row.term : "-") << " "
+        << (row.chosen ? row.chosen : "-");
   }
+}
+
+// The fixed entries of 256 colours nearest to the VGA palette; none of them
+// is one of the 16 a theme may change.
+TEST(PosixRenderer, NearestFixedEntryOfEachPcColour) {
+  struct Row {
+    int pc;
+    int xterm;
+    std::uint32_t rgb;  // what xterm shows for that entry
+  };
+  const Row rows[] = {
+      {0, 16, 0x000000},  {1, 19, 0x0000AF},  {2, 34, 0x00AF00},  {3, 37, 0x00AFAF},
+      {4, 124, 0xAF0000}, {5, 127, 0xAF00AF}, {6, 130, 0xAF5F00}, {7, 248, 0xA8A8A8},
+      {8, 240, 0x585858}, {9, 63, 0x5F5FFF},  {10, 83, 0x5FFF5F}, {11, 87, 0x5FFFFF},
+      {12, 203, 0xFF5F5F}, {13, 207, 0xFF5FFF}, {14, 227, 0xFFFF5F}, {15, 231, 0xFFFFFF},
+  };
+  for (const Row& row : rows) {
+    const auto pc = static_cast<std::size_t>(row.pc);
+    EXPECT_EQ(kXtermOfPc[pc], row.xterm) << "PC colour " << row.pc;
+    const Rgb shown = XtermColour(row.xterm);
+    EXPECT_EQ(static_cast<std::uint32_t>(shown.red << 16 | shown.green << 8 | shown.blue), row.rgb)
+        << "PC colour " << row.pc;
+  }
+  EXPECT_EQ(NearestXtermColour(Rgb{0xAF, 0x5F, 0x00}), 130) << "an exact entry is its own nearest";
+  EXPECT_EQ(NearestXtermColour(Rgb{0xEE, 0xEE, 0xEE}), 255) << "the grey ramp's top";
 }
 
 TEST(PosixRenderer, SingleCellChangeIsOneShortFrame) {
@@ -160,6 +208,24 @@ TEST(PosixRenderer, TrueColourGivesTheVgaPalette) {
   EXPECT_EQ(screen.At(1, 2).backgroundRgb, 0xAAAAAAu);
   EXPECT_EQ(screen.At(1, 3).foregroundRgb, 0x5555FFu);
   EXPECT_EQ(screen.At(1, 3).backgroundRgb, 0x0000AAu);
+}
+
+TEST(PosixRenderer, TwoHundredFiftySixColoursGiveTheNearestFixedEntries) {
+  VtermScreen screen(25, 80);
+  TerminalRenderer renderer({ColourMode::Xterm256, true});
+  CellGrid grid;
+  for (int colour = 0; colour < 16; ++colour) {
+    grid[static_cast<std::size_t>(colour)] =
+        Cell{'#', static_cast<std::uint8_t>(colour | (colour & 7) << 4)};
+  }
+  const std::string bytes = renderer.Present(grid, std::nullopt);
+  EXPECT_NE(bytes.find("\x1b[48;5;130;38;5;130m"), std::string::npos) << "brown on brown";
+  screen.Feed(bytes);
+  for (int colour = 0; colour < 16; ++colour) {
+    const auto seen = screen.At(1, colour + 1);
+    EXPECT_EQ(seen.foreground, kXtermOfPc[static_cast<std::size_t>(colour)]) << colour;
+    EXPECT_EQ(seen.background, kXtermOfPc[static_cast<std::size_t>(colour & 7)]) << colour;
+  }
 }
 
 TEST(PosixRenderer, BoldGivesBrightColoursOnTheLinuxConsole) {
@@ -354,6 +420,61 @@ TEST(PosixRenderer, ClearWholeBlanksBeyondTheScreen) {
   CellGrid blank;
   blank.fill(Cell{32, 0x17});
   EXPECT_EQ(renderer.Present(blank, std::nullopt), "");
+}
+
+TEST(PosixRenderer, ClearInGreyOnBlackGivesTheTerminalItsOwnColours) {
+  VtermScreen screen(30, 100);
+  TerminalRenderer renderer({});
+  renderer.SetWindow(30, 100);
+  CellGrid grid;
+  grid.fill(Cell{'x', 0x4E});
+  screen.Feed(renderer.Present(grid, std::nullopt));
+  screen.Feed(renderer.ClearWhole(0x07));
+  for (const auto& [row, column] : {std::pair{1, 1}, {25, 80}, {30, 100}, {12, 90}}) {
+    const auto seen = screen.At(row, column);
+    EXPECT_TRUE(seen.character == 0 || seen.character == U' ') << row << "," << column;
+    EXPECT_EQ(seen.foreground, -1) << row << "," << column;
+    EXPECT_EQ(seen.background, -1) << row << "," << column;
+  }
+}
+
+// Where the shell's prompt will come once the program gives the cursor back.
+TEST(PosixRenderer, CursorGivenBackUnderWhatTheProgramLeft) {
+  struct Row {
+    const char* name;
+    int windowRows;
+    bool cleared;     // a key cleared the screen after the picture
+    bool report;      // an error report went to the terminal last
+    CellPosition expected;
+  };
+  const Row rows[] = {
+      {"picture, 25 rows: the text screen's cursor", 25, false, false, {7, 8}},
+      {"picture, taller window: the row under it", 30, false, false, {26, 1}},
+      {"cleared, taller window: the text screen's cursor", 30, true, false, {1, 1}},
+      {"report, 25 rows: under the report", 25, false, true, {11, 1}},
+      {"report, taller window: under the report", 30, false, true, {11, 1}},
+  };
+  for (const Row& row : rows) {
+    VtermScreen screen(row.windowRows, 80);
+    TerminalRenderer renderer({});
+    renderer.SetWindow(row.windowRows, 80);
+    CellGrid grid;
+    grid[CellIndex(1, 1)] = Cell{'>', 0x0F};
+    grid[CellIndex(25, 80)] = Cell{'<', 0x0F};
+    screen.Feed(renderer.Present(grid, DisplayCursor{{9, 2}, false}));
+    CellPosition given{7, 8};
+    if (row.cleared) {
+      screen.Feed(renderer.ClearWhole(0x07));
+      given = CellPosition{1, 1};
+    }
+    if (row.report) {
+      screen.Feed(renderer.HandOver() + "\r\nIllegal function call\r\n");
+    }
+    screen.Feed(renderer.GiveBackCursor(given));
+    EXPECT_TRUE(screen.CursorVisible()) << row.name;
+    EXPECT_EQ(screen.CursorRow(), row.expected.row) << row.name;
+    EXPECT_EQ(screen.CursorColumn(), row.expected.column) << row.name;
+  }
 }
 
 TEST(PosixRenderer, CursorHiddenThenGivenBack) {

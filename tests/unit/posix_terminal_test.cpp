@@ -195,7 +195,7 @@ TEST_F(PseudoTerminal, OwnershipGoesRawAndGivesBackAsFound) {
     EXPECT_FALSE(fcntl(device_->Descriptor(), F_GETFL) & O_NONBLOCK);
   }
   EXPECT_TRUE(Same(Settings(), found_));
-  EXPECT_EQ(Shown(), "\x1b[?2026l\x1b[0m\x1b[?25h");
+  EXPECT_EQ(Shown(), "\x1b[0m\x1b[?25h");
 }
 
 // Another show holding the terminal leaves it in its polling raw mode; that
@@ -296,6 +296,18 @@ TEST_F(PseudoTerminal, SignalFromOutsideGivesBackThenKills) {
       },
       ::testing::KilledBySignal(SIGTERM), "");
   EXPECT_TRUE(Same(Settings(), found_));
+  EXPECT_EQ(Shown(), "\x1b[0m\x1b[?25h");
+}
+
+TEST_F(PseudoTerminal, WayOutInsideAFrameEndsSynchronizedOutput) {
+  EXPECT_EXIT(
+      {
+        TerminalOwnership ownership(device_->Descriptor(), false);
+        ownership.SetFrameOpen(true);
+        raise(SIGTERM);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
   EXPECT_EQ(Shown(), "\x1b[?2026l\x1b[0m\x1b[?25h");
 }
 
@@ -307,7 +319,7 @@ TEST_F(PseudoTerminal, FaultGivesBackThenDies) {
       },
       "");
   EXPECT_TRUE(Same(Settings(), found_));
-  EXPECT_EQ(Shown(), "\x1b[?2026l\x1b[0m\x1b[?25h");
+  EXPECT_EQ(Shown(), "\x1b[0m\x1b[?25h");
 }
 
 TEST_F(PseudoTerminal, TerminateGivesBack) {
