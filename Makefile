@@ -4,7 +4,7 @@
 # measured figures, `make fuzz` runs each fuzz target for FUZZ_SECONDS.
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsdl2-dev \
-            libbenchmark-dev libvterm-dev clang clang-16 libclang-rt-16-dev tmux ncurses-bin util-linux
+            libbenchmark-dev libvterm-dev clang clang-16 libclang-rt-16-dev tmux ncurses-bin util-linux time
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
