@@ -9,7 +9,7 @@
 RUN_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev
 # What the tests, fuzz targets and benchmarks need besides.
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang clang-16 \
-                 libclang-rt-16-dev tmux ncurses-bin util-linux man-db
+                 libclang-rt-16-dev tmux ncurses-bin util-linux man-db time
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60

@@ -34,6 +34,12 @@ wait $silent || { cat "$work/silent.err" >&2; exit 1; }
 wait $disk || { cat "$work/disk.err" >&2; exit 1; }
 "$bench/velqua_tone_timing" "$work/disk/capture.raw" >"$work/capture.txt" 2>&1 || true
 "$bench/velqua_pty_probe" picture --runs 30 --dir "$work/picture" -- "$build/velqua" >"$work/picture.txt"
+# A long render's memory: a thousand whole notes at the slowest tempo, some
+# 740 MB of WAV, written to a pipe as it is made.
+long_notes=$(printf 'CDEFGAB%.0s' $(seq 143))
+/usr/bin/time -f '%M %e' -o "$work/render.time" "$build/velqua-kit" mml render -o - "T32 L1" "$long_notes" |
+  wc -c >"$work/render.bytes"
+read -r render_kb render_s <"$work/render.time"
 
 value() { sed -n "s/^$2=//p" "$work/$1.txt"; }
 # Google Benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,...
@@ -74,6 +80,9 @@ row "CPU time of a whole show against its wall time, no sound device" \
 row "CPU time of a whole show, SDL disk driver" \
   "$(value disk cpu_percent) % ($(value disk cpu_s) s of $(value disk wall_s) s)" "" "$probe_disk"
 row "Peak resident memory of a whole show, no sound device" "$(value silent max_rss_kb) KiB" "" "$probe_show"
+row "Peak resident memory of \`velqua-kit mml render\`, T32 L1 and 1001 notes ($(($(cat "$work/render.bytes") / 1000000)) MB of WAV, $render_s s)" \
+  "$render_kb KiB" "< 32768 KiB" \
+  "/usr/bin/time -v $b/velqua-kit mml render -o - \"T32 L1\" \"\$(printf 'CDEFGAB%.0s' \$(seq 143))\" | wc -c"
 row "Whole show on the virtual machine, simulated time" "$(show_ms) ms for $sim_s s of show" "" \
   "$b/bench/velqua_bench --benchmark_filter=WholeShow"
 row "MusicTick in the middle of an entry" "$(nanoseconds BM_MusicTick_MidEntry) ns" "" \

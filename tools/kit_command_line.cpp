@@ -1,6 +1,7 @@
 #include "tools/kit_command_line.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
 #include <sstream>
 #include <string_view>
@@ -16,6 +17,17 @@ constexpr std::string_view kProgram = "velqua-kit";
 constexpr std::size_t kWarningsShown = 20;
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
+constexpr const char* kOutputsHelp =
+    "Outputs: a command never destroys what stands under the name it writes.\n"
+    "  -                  standard output; binary data goes to a terminal only\n"
+    "                     with --force\n"
+    "  a regular file     replaced whole or not at all (a temporary file beside it,\n"
+    "                     then renamed), keeping its permission bits; a failure or\n"
+    "                     Ctrl+C leaves it as it was\n"
+    "  a symbolic link    followed: its target is written, the link stays\n"
+    "  a device, a FIFO   written through (/dev/null, /dev/stdout), never replaced\n"
+    "  a folder, a block device, a place that cannot be written: refused, status 1\n";
+
 constexpr CommandSpec kCommands[] = {
     {"scr", "from-ans", "IN.ans OUT.SCR", "ANSI art to a screen image file",
      "Reads ANSI art as art editors save it (PC character set, ECMA-48 colour and\n"
@@ -24,15 +36,17 @@ constexpr CommandSpec kCommands[] = {
      "Rows beyond 25 are cut off. A bright background (SGR 100-107, or blink in\n"
      "iCE-colour art) is stored as bit 7 of the attribute, as the PC's display\n"
      "memory holds it; the show draws that bit as blink. Warnings go to standard\n"
-     "error.\n\n"
+     "error. OUT.SCR may be - for standard output (see Outputs in `velqua-kit\n"
+     "--help`; --force writes to a terminal).\n\n"
      "Example:\n  velqua-kit scr from-ans logo.ans VELQUA.SCR\n",
-     2, 2, "", "", RunScrFromAns},
+     2, 2, "--force", "", RunScrFromAns},
     {"scr", "from-text", "TEXT COLOURS OUT.SCR", "picture source (text and colours) to a screen image file",
      "Builds a screen image file from the readable source form of the bundled\n"
      "picture: TEXT, a grid of the picture's characters in UTF-8 with the PC\n"
-     "glyphs, and COLOURS, a grid of the same shape giving each cell's colours.\n\n"
+     "glyphs, and COLOURS, a grid of the same shape giving each cell's colours.\n"
+     "OUT.SCR may be - for standard output (--force writes to a terminal).\n\n"
      "Example:\n  velqua-kit scr from-text assets/velqua.txt assets/velqua.colours VELQUA.SCR\n",
-     3, 3, "", "", RunScrFromText},
+     3, 3, "--force", "", RunScrFromText},
     {"scr", "to-ans", "IN.SCR [--utf8]", "a screen image file as ANSI art on standard output",
      "Writes the picture, as the show's loader puts it on the screen, as ANSI art:\n"
      "in the PC character set, which `scr from-ans` reads back into the same file;\n"
@@ -71,9 +85,11 @@ constexpr CommandSpec kCommands[] = {
     {"mml", "render", "-o OUT.wav STRING...", "music strings rendered to a WAV file",
      "Renders the music of `mml entries` through the show's own band-limited\n"
      "square-wave synthesis, sample-exact on its tick time base, into a WAV file\n"
-     "of 48000 Hz mono 16-bit PCM.\n\n"
-     "Example:\n  velqua-kit mml render -o scale.wav \"T150 L8 O3 CDEFGAB>C\"\n",
-     1, kAny, "", "-o", RunMmlRender},
+     "of 48000 Hz mono 16-bit PCM, written as it is made (at most 12 h 25 min).\n"
+     "-o - writes to standard output (--force writes to a terminal).\n\n"
+     "Examples:\n  velqua-kit mml render -o scale.wav \"T150 L8 O3 CDEFGAB>C\"\n"
+     "  velqua-kit mml render -o - \"L8 CDEFGAB\" | aplay\n",
+     1, kAny, "--force", "-o", RunMmlRender},
     {"tune", "entries", "", "the note-queue entries of the show's tune",
      "Runs the show on a machine of its own, with nobody pressing a key and a\n"
      "picture without figures, and prints the entries of its tune as they sound,\n"
@@ -84,9 +100,10 @@ constexpr CommandSpec kCommands[] = {
      0, 0, "", "", RunTuneEntries},
     {"tune", "render", "-o OUT.wav", "the show's tune rendered to a WAV file",
      "Renders the tune of `tune entries` as the show plays it, cut where the show\n"
-     "ends, into a WAV file of 48000 Hz mono 16-bit PCM.\n\n"
+     "ends, into a WAV file of 48000 Hz mono 16-bit PCM. -o - writes to standard\n"
+     "output (--force writes to a terminal).\n\n"
      "Example:\n  velqua-kit tune render -o tune.wav\n",
-     0, 0, "", "-o", RunTuneRender},
+     0, 0, "--force", "-o", RunTuneRender},
 };
 
 std::string Overview() {
@@ -100,6 +117,7 @@ std::string Overview() {
     text << "  " << head << std::string(head.size() < 15 ? 15 - head.size() : 1, ' ')
          << command.summary << "\n";
   }
+  text << "\n" << kOutputsHelp;
   return text.str();
 }
 
@@ -219,6 +237,9 @@ int RunKit(const std::vector<std::string>& arguments, KitStreams& io) {
     return kExitUsage;
   } catch (const KitFailure& error) {
     io.err << kProgram << ": " << error.what() << "\n";
+    return kExitFailure;
+  } catch (const std::bad_alloc&) {
+    io.err << kProgram << ": out of memory\n";
     return kExitFailure;
   }
 }

@@ -3,8 +3,14 @@
 #pragma once
 
 #include "tools/kit_command_line.h"
+#include "tools/output_file.h"
 
 namespace velqua {
+
+// Binary output, to a terminal only with --force.
+inline OutputRequest BinaryOutput(const CommandArguments& arguments) {
+  return {.binary = true, .allowTerminal = arguments.Has("--force")};
+}
 
 int RunScrFromAns(const CommandArguments& arguments, KitStreams& io);
 int RunScrFromText(const CommandArguments& arguments, KitStreams& io);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "tools/kit_error.h"
+#include "tools/output_file.h"
 
 namespace velqua {
 
@@ -52,32 +53,7 @@ ByteString ReadFileBytes(const std::string& path) {
 }
 
 void WriteFileBytes(const std::string& path, ByteView bytes) {
-  // Written beside the target and renamed over it, so that a failed write
-  // never leaves a truncated file under the name.
-  const std::string temporary = path + ".part";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    Fail(path, "write", errno);
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t count = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count < 0) {
-      const int error = errno;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      Fail(path, "write", error);
-    }
-    done += static_cast<std::size_t>(count);
-  }
-  if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    Fail(path, "write", error);
-  }
+  WriteOutputFile(path, bytes);
 }
 
 }  // namespace velqua

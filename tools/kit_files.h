@@ -10,8 +10,9 @@ namespace velqua {
 // Throws KitFailure "PATH: cannot read: reason".
 ByteString ReadFileBytes(const std::string& path);
 
-// Replaces the file; throws KitFailure "PATH: cannot write: reason". Nothing
-// is left behind under the name when the write fails half-way.
+// Binary output to PATH as WriteOutputFile makes it ("-" standard output, a
+// device written through, a regular file replaced atomically); throws
+// KitFailure "PATH: cannot write: reason".
 void WriteFileBytes(const std::string& path, ByteView bytes);
 
 }  // namespace velqua

@@ -10,5 +10,10 @@ int main(int argc, char** argv) {
   velqua::KitStreams io{std::cout, std::cerr};
   const int status = velqua::RunKit(arguments, io);
   std::cout.flush();
-  return std::cout ? status : 1;
+  if (!std::cout) {
+    // A full disk or a closed pipe behind standard output: the text is lost.
+    std::cerr << "velqua-kit: standard output: cannot write\n";
+    return 1;
+  }
+  return status;
 }

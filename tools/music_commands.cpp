@@ -4,11 +4,8 @@
 #include "console/error_messages.h"
 #include "tools/kit_commands.h"
 #include "tools/kit_error.h"
-#include "platform/sdl/tone_renderer.h"
-#include "tools/kit_files.h"
 #include "tools/music_recording.h"
-#include "tools/music_render.h"
-#include "tools/wav_file.h"
+#include "tools/wav_output.h"
 
 namespace velqua {
 
@@ -56,14 +53,12 @@ int RunMmlRender(const CommandArguments& arguments, KitStreams&) {
   if (recording.failure) {
     ThrowRefusal(recording, arguments.operands.size());
   }
-  WriteFileBytes(arguments.options.at("-o"),
-                 MakeWavFile(RenderRecording(recording), kToneSampleRateHz));
+  WriteWavOutput(arguments.options.at("-o"), recording, BinaryOutput(arguments));
   return 0;
 }
 
 int RunTuneRender(const CommandArguments& arguments, KitStreams&) {
-  WriteFileBytes(arguments.options.at("-o"),
-                 MakeWavFile(RenderRecording(RecordTune()), kToneSampleRateHz));
+  WriteWavOutput(arguments.options.at("-o"), RecordTune(), BinaryOutput(arguments));
   return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/music_render.h"
 
+#include <algorithm>
+
 #include "platform/sdl/tone_renderer.h"
 
 namespace velqua {
@@ -42,15 +44,32 @@ class ReplayClient final : public TickClient {
 
 }  // namespace
 
-std::vector<float> RenderRecording(const MusicRecording& recording) {
+std::int64_t RenderedSamples(const MusicRecording& recording) {
+  const std::int64_t length = ReplayClient(recording).Length();
+  return length == 0 ? 0 : TickStartSample(length) + BandLimitedStep::kHalfWidthSamples;
+}
+
+void RenderRecording(const MusicRecording& recording,
+                     const std::function<void(std::span<const float>)>& sink) {
   ReplayClient client(recording);
-  if (client.Length() == 0) {
-    return {};
-  }
   ToneRenderer renderer(client);
-  std::vector<float> samples(static_cast<std::size_t>(
-      TickStartSample(client.Length()) + BandLimitedStep::kHalfWidthSamples));
-  renderer.Render(samples);
+  std::vector<float> block(kRenderBlockSamples);
+  for (std::int64_t left = RenderedSamples(recording); left > 0;) {
+    const auto count = static_cast<std::size_t>(
+        std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
+    const std::span<float> samples(block.data(), count);
+    renderer.Render(samples);
+    sink(samples);
+    left -= static_cast<std::int64_t>(count);
+  }
+}
+
+std::vector<float> RenderRecording(const MusicRecording& recording) {
+  std::vector<float> samples;
+  samples.reserve(static_cast<std::size_t>(RenderedSamples(recording)));
+  RenderRecording(recording, [&samples](std::span<const float> block) {
+    samples.insert(samples.end(), block.begin(), block.end());
+  });
   return samples;
 }
 

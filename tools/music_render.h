@@ -3,6 +3,9 @@
 // band-limited square wave it sounds.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <vector>
 
 #include "tools/music_recording.h"
@@ -13,5 +16,14 @@ namespace velqua {
 // entries from their exact samples on, up to where the sound stopped and
 // its last edge has settled. Nothing for a recording without entries.
 std::vector<float> RenderRecording(const MusicRecording& recording);
+
+// How many samples RenderRecording makes of the recording.
+std::int64_t RenderedSamples(const MusicRecording& recording);
+
+// The same samples in blocks of at most kRenderBlockSamples, each passed to
+// the sink as it is made, so that memory stays flat whatever the length.
+inline constexpr std::size_t kRenderBlockSamples = 48000;
+void RenderRecording(const MusicRecording& recording,
+                     const std::function<void(std::span<const float>)>& sink);
 
 }  // namespace velqua

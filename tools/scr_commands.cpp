@@ -73,7 +73,7 @@ int RunScrFromAns(const CommandArguments& arguments, KitStreams& io) {
   const std::string& in = arguments.operands[0];
   const AnsiArt art = ReadAnsiArt(ReadFileBytes(in));
   PrintWarnings(io, ArtWarnings(in, art));
-  WriteFileBytes(arguments.operands[1], MakeScreenImage(art.cells));
+  WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
   return 0;
 }
 
@@ -117,7 +117,7 @@ int RunScrFromText(const CommandArguments& arguments, KitStreams&) {
     }
     throw KitFailure(where + ": " + error.reason);
   }
-  WriteFileBytes(arguments.operands[2], image);
+  WriteOutputFile(arguments.operands[2], image, BinaryOutput(arguments));
   return 0;
 }
 

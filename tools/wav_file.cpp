@@ -15,11 +15,10 @@ void Append(ByteString& bytes, std::uint32_t value, int size) {
 
 }  // namespace
 
-ByteString MakeWavFile(std::span<const float> samples, std::uint32_t sampleRateHz) {
+ByteString MakeWavHeader(std::uint64_t sampleCount, std::uint32_t sampleRateHz) {
   constexpr std::uint32_t kBytesPerSample = 2;
-  const auto dataBytes = static_cast<std::uint32_t>(samples.size() * kBytesPerSample);
+  const auto dataBytes = static_cast<std::uint32_t>(sampleCount * kBytesPerSample);
   ByteString bytes;
-  bytes.reserve(kWavHeaderBytes + dataBytes);
   bytes += "RIFF";
   Append(bytes, 36 + dataBytes, 4);
   bytes += "WAVEfmt ";
@@ -32,10 +31,19 @@ ByteString MakeWavFile(std::span<const float> samples, std::uint32_t sampleRateH
   Append(bytes, 16, 2);                               // bits per sample
   bytes += "data";
   Append(bytes, dataBytes, 4);
+  return bytes;
+}
+
+void AppendWavSamples(ByteString& bytes, std::span<const float> samples) {
   for (const float sample : samples) {
     const long value = std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f);
     Append(bytes, static_cast<std::uint32_t>(static_cast<std::uint16_t>(value)), 2);
   }
+}
+
+ByteString MakeWavFile(std::span<const float> samples, std::uint32_t sampleRateHz) {
+  ByteString bytes = MakeWavHeader(samples.size(), sampleRateHz);
+  AppendWavSamples(bytes, samples);
   return bytes;
 }
 

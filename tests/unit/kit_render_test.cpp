@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/sdl/tone_renderer.h"
 #include "tools/music_render.h"
+#include "tools/kit_error.h"
 #include "tools/wav_file.h"
+#include "tools/wav_output.h"
 
 namespace velqua {
 namespace {
@@ -55,6 +59,59 @@ TEST(WavFile, HeaderAndSamples) {
                                            "\x00\x77\x01\x00\x02\x00\x10\x00", 20));
   EXPECT_EQ(wav.substr(36, 8), ByteString("data\x08\x00\x00\x00", 8));
   EXPECT_EQ(wav.substr(44), ByteString("\x00\x00\x00\x40\x01\x80\xFF\x7F", 8));
+}
+
+TEST(MmlRender, StreamedInBlocksAsWhole) {
+  // Long enough for several blocks, with a tone across every block edge.
+  const MusicRecording recording = RecordMusic({"T60 L1 O2 C D"});
+  const std::vector<float> whole = RenderRecording(recording);
+  ASSERT_GT(whole.size(), 3 * kRenderBlockSamples);
+  ASSERT_EQ(static_cast<std::int64_t>(whole.size()), RenderedSamples(recording));
+  std::vector<float> streamed;
+  std::size_t largest = 0;
+  RenderRecording(recording, [&](std::span<const float> block) {
+    largest = std::max(largest, block.size());
+    streamed.insert(streamed.end(), block.begin(), block.end());
+  });
+  EXPECT_EQ(largest, kRenderBlockSamples);
+  EXPECT_EQ(streamed, whole);
+}
+
+class WavOutputInFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "velqua-wav-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  std::filesystem::path folder_;
+};
+
+TEST_F(WavOutputInFolder, WrittenAsMadeIsTheWholeFile) {
+  const MusicRecording recording = RecordMusic({"T60 L2 O3 C E G"});
+  const std::string path = (folder_ / "out.wav").string();
+  WriteWavOutput(path, recording, {});
+  std::ifstream in(path, std::ios::binary);
+  const ByteString written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, MakeWavFile(RenderRecording(recording), kToneSampleRateHz));
+}
+
+TEST_F(WavOutputInFolder, MusicTooLongForAWavFileIsRefusedBeforeWriting) {
+  // One tone held for 30 million ticks: some 14 hours.
+  MusicRecording recording;
+  recording.entries.push_back({EntryKind::Note, 100, 440, 1});
+  recording.endTick = 30'000'000;
+  const std::string path = (folder_ / "long.wav").string();
+  try {
+    WriteWavOutput(path, recording, {});
+    ADD_FAILURE() << "no failure";
+  } catch (const KitFailure& failure) {
+    EXPECT_STREQ(failure.what(),
+                 "the music lasts 14 h 18 min; a WAV file holds at most 12 h 25 min of "
+                 "48000 Hz 16-bit sound");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }
 
 }  // namespace
