@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/posix/pc_charset.h"
+#include "platform/vga_palette.h"
 
 namespace velqua {
 
@@ -18,18 +19,6 @@ constexpr std::string_view kResetColours = "\x1b[m";
 // PC palette index to ANSI colour index: the PC counts blue as bit 0, ANSI
 // counts red.
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
-
-struct Rgb {
-  int red, green, blue;
-};
-
-// The VGA text palette (brown is dark yellow with half green).
-constexpr std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
 
 std::uint8_t ForegroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
 std::uint8_t BackgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
@@ -338,8 +327,8 @@ void TerminalRenderer::AppendColour(std::string& sgr, bool foreground, std::uint
   if (options_.colours == ColourMode::TrueColour) {
     const Rgb& rgb = kVgaPalette[colour];
     sgr += foreground ? "38;2;" : "48;2;";
-    sgr += std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" +
-           std::to_string(rgb.blue);
+    sgr += std::to_string(int{rgb.red}) + ";" + std::to_string(int{rgb.green}) + ";" +
+           std::to_string(int{rgb.blue});
     return;
   }
   const int ansi = kAnsiOfPc[colour & 7u];
