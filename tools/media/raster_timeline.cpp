@@ -5,6 +5,19 @@
 
 namespace velqua {
 
+namespace {
+
+// Whether the adapter's blink shows on the frame at all.
+bool Blinks(const VirtualDisplay::Frame& frame) {
+  if (frame.cursor && frame.cursor->visible) {
+    return true;
+  }
+  return std::any_of(frame.cells.begin(), frame.cells.end(),
+                     [](const Cell& cell) { return (cell.attribute & 0x80) != 0; });
+}
+
+}  // namespace
+
 IndexedImage RasterTimeline::PictureAt(std::int64_t nanoseconds) const {
   const VirtualDisplay::Frame& frame = FrameAt(recording_, nanoseconds);
   return RasterizeTextScreen(frame.cells, BlinkPhaseAt(nanoseconds), frame.cursor);
@@ -25,7 +38,10 @@ std::optional<TimedImage> RasterTimeline::Next(std::int64_t endNanoseconds) {
     return TimedImage{0, last_};
   }
   while (true) {
-    const std::int64_t next = std::min(NextFrameTimeAfter(*time_), NextBlinkChange(*time_));
+    std::int64_t next = NextFrameTimeAfter(*time_);
+    if (Blinks(FrameAt(recording_, *time_))) {
+      next = std::min(next, NextBlinkChange(*time_));
+    }
     if (next >= endNanoseconds) {
       return std::nullopt;
     }

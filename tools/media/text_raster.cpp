@@ -86,6 +86,9 @@ IndexedImage RasterizeTextScreen(const CellGrid& cells, BlinkPhase phase,
 }
 
 IndexedImage ScaleImage(const IndexedImage& image, int scale) {
+  if (scale == 1) {
+    return image;
+  }
   IndexedImage scaled{image.width * scale, image.height * scale, {}};
   scaled.pixels.reserve(static_cast<std::size_t>(scaled.width) *
                         static_cast<std::size_t>(scaled.height));

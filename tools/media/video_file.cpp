@@ -22,6 +22,7 @@ namespace velqua {
 namespace {
 
 constexpr AVRational kVideoTimeBase = {1, 1000};  // milliseconds: WebM's own unit
+constexpr AVRational kNominalFrameRate = {30, 1};
 constexpr int kKeyframeFrames = 250;
 constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
 
@@ -33,14 +34,17 @@ struct ContainerCodecs {
   // Encoder settings: fast enough to render many times faster than the show
   // plays, sharp enough for the text.
   const char* videoOptions[4][2];
+  const char* audioOptions[1][2];
 };
 
 constexpr ContainerCodecs kWebM = {"webm", "libvpx-vp9", "libopus", 96000,
                                    {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "30"},
-                                    {"row-mt", "1"}}};
+                                    {"row-mt", "1"}},
+                                   {{"application", "audio"}}};
 constexpr ContainerCodecs kMp4 = {"mp4", "libx264", "aac", 128000,
-                                  {{"preset", "veryfast"}, {"crf", "20"}, {"tune", "animation"},
-                                   {"threads", "1"}}};
+                                  {{"preset", "superfast"}, {"crf", "20"}, {"tune", "animation"},
+                                   {"threads", "1"}},
+                                  {{"aac_coder", "fast"}}};
 
 [[noreturn]] void Fail(const std::string& what, int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -223,7 +227,7 @@ class PictureSender {
       : encoder_(encoder),
         frame_(av_frame_alloc()),
         scaler_(sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
-                               SWS_BICUBIC, nullptr, nullptr, nullptr)) {
+                               SWS_FAST_BILINEAR, nullptr, nullptr, nullptr)) {
     if (!frame_ || !scaler_) {
       throw KitFailure("video: out of memory");
     }
@@ -293,6 +297,7 @@ std::int64_t SampleOf(std::int64_t nanoseconds) {
 bool VideoSupported() { return true; }
 
 ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer container, int scale) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not the kit's to print
   const ContainerCodecs& codecs = container == VideoContainer::WebM ? kWebM : kMp4;
   const int width = kScreenWidthPixels * scale;
   const int height = kScreenHeightPixels * scale;
@@ -306,12 +311,16 @@ ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer containe
   Check(avformat_alloc_output_context2(&muxer.format, nullptr, codecs.format, nullptr), "the container");
   muxer.format->pb = output.io();
   muxer.format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
+  // The sound encoder's priming samples come before time 0 (Opus and AAC
+  // both have them); the pictures must not be moved later to make room.
+  muxer.format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
 
   Encoder video(muxer.format, OpenEncoder(codecs.video, muxer.format, [&](AVCodecContext* c) {
     c->width = width;
     c->height = height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->time_base = kVideoTimeBase;
+    c->framerate = kNominalFrameRate;  // for the encoder's level and rate control only
     c->gop_size = kKeyframeFrames;
     c->max_b_frames = 0;
     c->colorspace = AVCOL_SPC_SMPTE170M;
@@ -326,7 +335,7 @@ ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer containe
     c->bit_rate = codecs.audioBitsPerSecond;
     c->time_base = {1, static_cast<int>(kToneSampleRateHz)};
     c->flags |= AV_CODEC_FLAG_BITEXACT;
-  }, nullptr, 0));
+  }, codecs.audioOptions, std::size(codecs.audioOptions)));
   Check(avformat_write_header(muxer.format, nullptr), "the container's header");
 
   PictureSender pictures(video, width, height);
