@@ -104,6 +104,48 @@ constexpr CommandSpec kCommands[] = {
      "output (--force writes to a terminal).\n\n"
      "Example:\n  velqua-kit tune render -o tune.wav\n",
      0, 0, "--force", "-o", RunTuneRender},
+    {"scr", "png", "IN OUT.png [--scale N]", "a picture as a PNG image, as the PC's screen shows it",
+     "Draws the picture as the show's loader puts it on the screen, the way the\n"
+     "PC's colour text mode shows it: 720 x 400 pixels, 9 x 16 a character in the\n"
+     "PC font (the line-drawing characters C0h-DFh carried into the ninth\n"
+     "column), in the exact VGA palette, blinking characters shown. IN is a\n"
+     "screen image file (.SCR) or ANSI art. --scale N (1-8) makes every pixel\n"
+     "N x N.\n\n"
+     "Examples:\n  velqua-kit scr png VELQUA.SCR velqua.png\n"
+     "  velqua-kit scr png logo.ans logo.png --scale 2\n",
+     2, 2, "", "--scale", RunScrPng},
+    {"show", "record", "-o OUT.cast [--picture P] [--time HH:MM:SS.hh]",
+     "a whole show as an asciinema recording",
+     "Runs the whole show on a machine of its own in simulated time, with nobody\n"
+     "pressing a key, and writes what its display sends to an 80 x 25 terminal\n"
+     "(UTF-8, the exact VGA palette as 24-bit colour), each write with its time,\n"
+     "as an asciicast v2 file for `asciinema play` and the asciinema web player.\n"
+     "It takes milliseconds. P is the picture (a screen image file or ANSI art;\n"
+     "VELQUA.SCR in this folder when not given). The time of day seeds the\n"
+     "show's random probes, so the same P and --time give the same recording;\n"
+     "without --time it is the time now, as for the show.\n\n"
+     "Examples:\n  velqua-kit show record -o show.cast --picture assets/VELQUA.SCR --time 21:30:00.00\n"
+     "  asciinema play show.cast\n",
+     0, 0, "", "-o --picture --time", RunShowRecord},
+    {"show", "render", "-o OUT.webm|OUT.mp4 [--picture P] [--time ...] [--scale N]",
+     "a whole show as a video with its tune",
+     "Runs the show as `show record` does and writes it as a video with sound:\n"
+     "WebM (VP9 and Opus) or MP4 (H.264 and AAC), by the name's ending. The\n"
+     "pictures are those of `scr png` at every change of the screen (and of the\n"
+     "blink), each from the millisecond of the show's clock it happened at; the\n"
+     "sound is the tune as `tune render` renders it, on the same clock. --scale N\n"
+     "(1-4) makes the frames N times larger, sharper after the video's colour\n"
+     "subsampling.\n\n"
+     "Examples:\n  velqua-kit show render -o show.webm --picture assets/VELQUA.SCR\n"
+     "  velqua-kit show render -o show.mp4 --time 21:30:00.00 --scale 2\n",
+     0, 0, "", "-o --picture --time --scale", RunShowRender},
+    {"show", "gif", "-o OUT.gif [--picture P] [--time ...] [--seconds S] [--scale N]",
+     "the first seconds of a show as a silent looping GIF",
+     "Runs the show as `show record` does and writes its first S seconds (1-60,\n"
+     "8 when not given) as an animated GIF that loops for ever: the pictures of\n"
+     "`scr png` with the dancing figures, for web pages and READMEs.\n\n"
+     "Example:\n  velqua-kit show gif -o preview.gif --picture assets/VELQUA.SCR --time 21:30:00.00\n",
+     0, 0, "", "-o --picture --time --seconds --scale", RunShowGif},
 };
 
 std::string Overview() {
@@ -144,6 +186,18 @@ bool Listed(const char* list, std::string_view word) {
   throw UsageError(message + " (see `velqua-kit " + more + "--help`)");
 }
 
+// "OUT.wav" from a synopsis "-o OUT.wav ...".
+std::string OutputPlaceholder(const CommandSpec& command) {
+  std::istringstream words(command.synopsis);
+  std::string word;
+  while (words >> word) {
+    if (word == "-o" && words >> word) {
+      return word;
+    }
+  }
+  return "OUT";
+}
+
 CommandArguments ReadArguments(const CommandSpec& command, std::span<const std::string> words) {
   const std::string name = std::string(command.group) + " " + command.name;
   CommandArguments arguments;
@@ -165,12 +219,10 @@ CommandArguments ReadArguments(const CommandSpec& command, std::span<const std::
       Usage(name + ": unknown option " + word, name + " ");
     }
   }
-  // The only option with a value, -o, names the output and is needed.
-  std::istringstream needed(command.valueOptions);
-  for (std::string option; needed >> option;) {
-    if (!arguments.Has(option)) {
-      Usage(name + ": " + option + " OUT.wav is needed", name + " ");
-    }
+  // -o names the output and is needed; the other options with a value are
+  // settings with defaults.
+  if (Listed(command.valueOptions, "-o") && !arguments.Has("-o")) {
+    Usage(name + ": -o " + OutputPlaceholder(command) + " is needed", name + " ");
   }
   const std::size_t count = arguments.operands.size();
   if (count < command.minimumOperands || count > command.maximumOperands) {

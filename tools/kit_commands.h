@@ -21,5 +21,9 @@ int RunMmlEntries(const CommandArguments& arguments, KitStreams& io);
 int RunMmlRender(const CommandArguments& arguments, KitStreams& io);
 int RunTuneEntries(const CommandArguments& arguments, KitStreams& io);
 int RunTuneRender(const CommandArguments& arguments, KitStreams& io);
+int RunScrPng(const CommandArguments& arguments, KitStreams& io);
+int RunShowRecord(const CommandArguments& arguments, KitStreams& io);
+int RunShowRender(const CommandArguments& arguments, KitStreams& io);
+int RunShowGif(const CommandArguments& arguments, KitStreams& io);
 
 }  // namespace velqua

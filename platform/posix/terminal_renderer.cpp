@@ -21,7 +21,6 @@ constexpr std::uint8_t kPcDefaultAttribute = 0x07;
 // counts red.
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-
 std::uint8_t ForegroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
 std::uint8_t BackgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
 bool BlinkOf(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
@@ -360,8 +359,8 @@ void TerminalRenderer::AppendColour(std::string& sgr, bool foreground, std::uint
   if (options_.colours == ColourMode::TrueColour) {
     const Rgb& rgb = kVgaPalette[colour];
     sgr += foreground ? "38;2;" : "48;2;";
-    sgr += std::to_string(rgb.red) + ";" + std::to_string(rgb.green) + ";" +
-           std::to_string(rgb.blue);
+    sgr += std::to_string(int{rgb.red}) + ";" + std::to_string(int{rgb.green}) + ";" +
+           std::to_string(int{rgb.blue});
     return;
   }
   const int ansi = kAnsiOfPc[colour & 7u];

@@ -10,26 +10,15 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/vga_palette.h"
+
 namespace velqua {
-
-struct Rgb {
-  int red, green, blue;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
-// The VGA text palette (brown is dark yellow with half green).
-inline constexpr std::array<Rgb, 16> kVgaPalette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
 
 // The colour xterm gives a fixed entry (16-255).
 constexpr Rgb XtermColour(int index) {
-  constexpr std::array<int, 6> kCubeLevels = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+  constexpr std::array<std::uint8_t, 6> kCubeLevels = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
   if (index >= 232) {
-    const int grey = 8 + 10 * (index - 232);
+    const auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
     return Rgb{grey, grey, grey};
   }
   const int cube = index - 16;
@@ -45,9 +34,9 @@ constexpr std::uint8_t NearestXtermColour(Rgb colour) {
   int bestDistance = -1;
   for (int index = 16; index < 256; ++index) {
     const Rgb entry = XtermColour(index);
-    const int dr = entry.red - colour.red;
-    const int dg = entry.green - colour.green;
-    const int db = entry.blue - colour.blue;
+    const int dr = int{entry.red} - int{colour.red};
+    const int dg = int{entry.green} - int{colour.green};
+    const int db = int{entry.blue} - int{colour.blue};
     const int distance = dr * dr + dg * dg + db * db;
     if (bestDistance < 0 || distance < bestDistance) {
       best = index;

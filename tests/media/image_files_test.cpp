@@ -1,0 +1,177 @@
+// PNG and GIF files of rasters, read back with the formats' own rules.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <random>
+
+#include "platform/vga_palette.h"
+#include "tools/media/gif_file.h"
+#include "tools/media/png_file.h"
+
+namespace velqua {
+namespace {
+
+std::uint32_t BigEndian(const ByteString& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; i++) {
+    value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  }
+  return value;
+}
+
+struct PngChunk {
+  std::string type;
+  ByteString data;
+};
+
+std::vector<PngChunk> Chunks(const ByteString& file) {
+  std::vector<PngChunk> chunks;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::uint32_t size = BigEndian(file, at);
+    const ByteString body = file.substr(at + 4, 4 + size);
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    EXPECT_EQ(BigEndian(file, at + 8 + size), crc) << body.substr(0, 4);
+    chunks.push_back({body.substr(0, 4), body.substr(4)});
+    at += 12 + size;
+  }
+  return chunks;
+}
+
+IndexedImage Sample(int width, int height, unsigned seed) {
+  IndexedImage image{width, height, {}};
+  std::mt19937 random(seed);
+  for (int i = 0; i < width * height; i++) {
+    // Runs and noise, as text screens have both.
+    image.pixels.push_back(static_cast<std::uint8_t>(i % 37 < 20 ? static_cast<unsigned>(i / 37 % 16) : random() % 16u));
+  }
+  return image;
+}
+
+TEST(PngFile, APaletteImageOfTheVgaColoursThatInflatesToThePixels) {
+  const IndexedImage image = Sample(45, 7, 1);
+  const ByteString file = MakePngFile(image);
+  ASSERT_EQ(file.substr(0, 8), ByteString("\x89PNG\r\n\x1a\n", 8));
+  const std::vector<PngChunk> chunks = Chunks(file);
+  ASSERT_EQ(chunks.size(), 4u);
+  EXPECT_EQ(chunks[0].type, "IHDR");
+  EXPECT_EQ(BigEndian(chunks[0].data, 0), 45u);
+  EXPECT_EQ(BigEndian(chunks[0].data, 4), 7u);
+  EXPECT_EQ(chunks[0].data.substr(8), ByteString("\x08\x03\0\0\0", 5));
+  EXPECT_EQ(chunks[1].type, "PLTE");
+  ASSERT_EQ(chunks[1].data.size(), 48u);
+  for (std::size_t i = 0; i < 16; i++) {
+    const Rgb colour{static_cast<std::uint8_t>(chunks[1].data[3 * i]),
+                     static_cast<std::uint8_t>(chunks[1].data[3 * i + 1]),
+                     static_cast<std::uint8_t>(chunks[1].data[3 * i + 2])};
+    EXPECT_EQ(colour, kVgaPalette[i]) << i;
+  }
+  EXPECT_EQ(chunks[2].type, "IDAT");
+  EXPECT_EQ(chunks[3].type, "IEND");
+  std::vector<std::uint8_t> raw(46 * 7);
+  uLongf size = static_cast<uLongf>(raw.size());
+  ASSERT_EQ(uncompress(raw.data(), &size, reinterpret_cast<const Bytef*>(chunks[2].data.data()),
+                       static_cast<uLong>(chunks[2].data.size())),
+            Z_OK);
+  ASSERT_EQ(size, raw.size());
+  for (int y = 0; y < 7; y++) {
+    EXPECT_EQ(raw[static_cast<std::size_t>(y * 46)], 0) << "row " << y << " unfiltered";
+    for (int x = 0; x < 45; x++) {
+      ASSERT_EQ(raw[static_cast<std::size_t>(y * 46 + 1 + x)], image.At(x, y)) << x << "," << y;
+    }
+  }
+}
+
+// GIF's LZW read back as a decoder does, widening and clearing its table.
+std::vector<std::uint8_t> GifLzwDecode(const ByteString& codes) {
+  std::vector<std::vector<std::uint8_t>> table;
+  auto reset = [&table] {
+    table.clear();
+    for (int i = 0; i < 16; i++) {
+      table.push_back({static_cast<std::uint8_t>(i)});
+    }
+    table.push_back({});
+    table.push_back({});
+  };
+  reset();
+  std::vector<std::uint8_t> out;
+  std::size_t bit = 0;
+  int width = 5;
+  int previous = -1;
+  for (;;) {
+    int code = 0;
+    for (int i = 0; i < width; i++, bit++) {
+      if (bit / 8 >= codes.size()) {
+        ADD_FAILURE() << "no end code";
+        return out;
+      }
+      code |= (static_cast<std::uint8_t>(codes[bit / 8]) >> (bit % 8) & 1) << i;
+    }
+    if (code == 16) {
+      reset();
+      width = 5;
+      previous = -1;
+      continue;
+    }
+    if (code == 17) {
+      return out;
+    }
+    std::vector<std::uint8_t> entry;
+    if (code < static_cast<int>(table.size())) {
+      entry = table[static_cast<std::size_t>(code)];
+    } else if (code == static_cast<int>(table.size()) && previous >= 0) {
+      entry = table[static_cast<std::size_t>(previous)];
+      entry.push_back(entry.front());
+    } else {
+      ADD_FAILURE() << "code " << code << " is not in the table";
+      return out;
+    }
+    if (previous >= 0 && table.size() < 4096) {
+      std::vector<std::uint8_t> grown = table[static_cast<std::size_t>(previous)];
+      grown.push_back(entry.front());
+      table.push_back(grown);
+    }
+    if (table.size() == (std::size_t{1} << width) && width < 12) {
+      width++;
+    }
+    out.insert(out.end(), entry.begin(), entry.end());
+    previous = code;
+  }
+}
+
+TEST(GifFile, LzwCodesDecodeToThePixels) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> pixels;
+  };
+  std::vector<Case> cases = {{"one pixel", {7}}, {"a run", std::vector<std::uint8_t>(5000, 3)}};
+  cases.push_back({"a screen's worth, through table clears", Sample(720, 40, 2).pixels});
+  std::vector<std::uint8_t> ramp;
+  for (int i = 0; i < 70000; i++) {
+    ramp.push_back(static_cast<std::uint8_t>((i * 7 + i / 13) % 16));
+  }
+  cases.push_back({"long ramps", ramp});
+  for (const Case& c : cases) {
+    EXPECT_EQ(GifLzwDecode(GifLzwCodes(c.pixels)), c.pixels) << c.name;
+  }
+}
+
+TEST(GifFile, LoopingFramesOfTheChangedRectangle) {
+  IndexedImage first = Sample(30, 20, 3);
+  IndexedImage second = first;
+  second.pixels[static_cast<std::size_t>(5 * 30 + 7)] ^= 1;   // (7, 5)
+  second.pixels[static_cast<std::size_t>(12 * 30 + 9)] ^= 1;  // (9, 12)
+  const ByteString file = MakeGifFile({{first, 18}, {second, 25}});
+  ASSERT_EQ(file.substr(0, 6), "GIF89a");
+  EXPECT_EQ(static_cast<std::uint8_t>(file[10]), 0xF3) << "16 global colours";
+  EXPECT_NE(file.find("NETSCAPE2.0\x03\x01\0\0", 0), ByteString::npos) << "loops for ever";
+  EXPECT_EQ(file.back(), '\x3B');
+  // The second frame: delay 25, at (7, 5), 3 x 8 pixels.
+  const std::size_t control = file.rfind("\x21\xF9\x04\x04");
+  ASSERT_NE(control, ByteString::npos);
+  EXPECT_EQ(file.substr(control + 4, 2), ByteString("\x19\0", 2));
+  EXPECT_EQ(file.substr(control + 8, 9), ByteString("\x2C\x07\0\x05\0\x03\0\x08\0", 9));
+}
+
+}  // namespace
+}  // namespace velqua

@@ -1,0 +1,24 @@
+#include "tools/media/show_soundtrack.h"
+
+#include "platform/sdl/tone_renderer.h"
+#include "tools/music_render.h"
+
+namespace velqua {
+
+std::int64_t SoundtrackLeadSamples(const ShowRecording& recording) {
+  if (recording.music.entries.empty()) {
+    return 0;
+  }
+  // The render begins one tick before the first entry, on the time base's
+  // grid, whose tick T starts at sample TickStartSample(T) of the clock.
+  return TickStartSample(recording.toneOpenedTick + recording.music.entries.front().startTick - 1);
+}
+
+std::vector<float> ShowSoundtrack(const ShowRecording& recording) {
+  std::vector<float> samples(static_cast<std::size_t>(SoundtrackLeadSamples(recording)), 0.0f);
+  const std::vector<float> tune = RenderRecording(recording.music);
+  samples.insert(samples.end(), tune.begin(), tune.end());
+  return samples;
+}
+
+}  // namespace velqua

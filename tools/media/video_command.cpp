@@ -1,0 +1,43 @@
+// show render: the show as a video with its tune.
+#include <string>
+
+#include "tools/kit_commands.h"
+#include "tools/kit_error.h"
+#include "tools/media/media_output.h"
+#include "tools/media/show_options.h"
+#include "tools/media/video_file.h"
+
+namespace velqua {
+
+namespace {
+
+constexpr int kLargestVideoScale = 4;
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+VideoContainer ContainerOf(const std::string& path) {
+  if (EndsWith(path, ".webm")) {
+    return VideoContainer::WebM;
+  }
+  if (EndsWith(path, ".mp4")) {
+    return VideoContainer::Mp4;
+  }
+  throw UsageError("show render: " + path + ": the name must end in .webm or .mp4");
+}
+
+}  // namespace
+
+int RunShowRender(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& out = arguments.options.at("-o");
+  const VideoContainer container = ContainerOf(out);
+  const int scale = NumberOption(arguments, "--scale", 1, kLargestVideoScale, 1);
+  if (!VideoSupported()) {
+    MakeShowVideo({}, container, scale);  // tells what is missing
+  }
+  WriteMediaFile(out, MakeShowVideo(RecordShowOfOptions(arguments, io), container, scale));
+  return 0;
+}
+
+}  // namespace velqua
