@@ -6,7 +6,6 @@
 
 #include "app/picture_files.h"
 #include "console/console.h"
-#include "platform/posix/posix_files.h"
 #include "platform/posix/posix_machine.h"
 #include "platform/sdl/sdl_tone_output.h"
 #include "show/show.h"
@@ -36,30 +35,31 @@ std::optional<std::string> BundledPicture() {
   return std::nullopt;
 }
 
-// The machine takes the terminal over and gives it back on every way out.
-int RunOnMachine(PictureFiles& files) {
-  PosixMachine machine;
-  if (!machine.HasTerminal()) {
-    std::cerr << kNoTerminalMessage;
-    return kNoTerminalExit;
-  }
-  SdlToneOutput tone;
-  const Platform real = machine.MakePlatform(tone);
-  Platform platform{real.display, real.keyboard, real.streams,    real.clock,
-                    files,        real.environment, real.tone};
-  Console console(platform);
-  Show show(console);
-  return console.lifetime.StartProgram([&show] { show.ShowLogo(); });
-}
-
 }  // namespace
 
+// The machine takes the terminal over and gives it back on every way out.
+// The picture is opened through the machine's own files, which know where
+// a key can come from while a slow picture is read.
 int RunShowOnThisMachine(const std::optional<std::string>& picture) {
-  PosixFileSystem realFiles;
-  PictureFiles files(realFiles, picture);
-  const int status = RunOnMachine(files);
-  if (files.PictureMissing()) {
-    std::cerr << MissingPictureText(files, CurrentFolder(), BundledPicture()) << std::flush;
+  std::optional<PictureFiles> files;
+  int status = kNoTerminalExit;
+  {
+    PosixMachine machine;
+    if (!machine.HasTerminal()) {
+      std::cerr << kNoTerminalMessage;
+      return kNoTerminalExit;
+    }
+    SdlToneOutput tone;
+    const Platform real = machine.MakePlatform(tone);
+    files.emplace(real.files, picture);
+    Platform platform{real.display, real.keyboard, real.streams,    real.clock,
+                      *files,       real.environment, real.tone};
+    Console console(platform);
+    Show show(console);
+    status = console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+  }
+  if (files->PictureMissing()) {
+    std::cerr << MissingPictureText(*files, CurrentFolder(), BundledPicture()) << std::flush;
   }
   return status;
 }
