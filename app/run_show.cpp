@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "app/picture_files.h"
-#include "platform/posix/posix_files.h"
 #include "console/console.h"
+#include "platform/posix/posix_files.h"
 #include "platform/posix/posix_machine.h"
 #include "platform/sdl/sdl_tone_output.h"
 #include "show/show.h"
@@ -34,7 +34,7 @@ int RunOnMachine(PictureFiles& files) {
   PosixMachine machine;
   SdlToneOutput tone;
   const Platform real = machine.MakePlatform(tone);
-  Platform platform{real.display, real.keyboard, real.streams,    real.clock,
+  Platform platform{real.display, real.keyboard,    real.streams, real.clock,
                     files,        real.environment, real.tone};
   Console console(platform);
   Show show(console);
