@@ -83,9 +83,13 @@ CommandLine ReadCommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
-std::string_view HelpText() { return kHelp; }
+std::string_view HelpText() {
+  return kHelp;
+}
 
-std::string VersionText() { return std::string("velqua ") + VELQUA_VERSION + "\n"; }
+std::string VersionText() {
+  return std::string("velqua ") + VELQUA_VERSION + "\n";
+}
 
 std::string UsageErrorText(const CommandLine& line) {
   return "velqua: " + line.problem + "\nUsage: velqua [PICTURE]   (velqua --help tells more)\n";

@@ -9,7 +9,9 @@ namespace {
 constexpr int kFileNotFound = 53;
 constexpr int kPathNotFound = 76;
 
-std::string ShowFileName() { return std::string(kPictureFileName); }
+std::string ShowFileName() {
+  return std::string(kPictureFileName);
+}
 
 }  // namespace
 

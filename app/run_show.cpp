@@ -6,6 +6,7 @@
 
 #include "app/picture_files.h"
 #include "console/console.h"
+#include "platform/posix/posix_files.h"
 #include "platform/posix/posix_machine.h"
 #include "platform/sdl/sdl_tone_output.h"
 #include "show/show.h"

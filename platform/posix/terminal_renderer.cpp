@@ -162,6 +162,7 @@ std::string TerminalRenderer::GiveBackCursor(CellPosition position) {
   }
   if (stayAfterOtherText) {
     lastCursor_.reset();
+    placed_.reset();
     cursorHidden_ = false;
     out_ += kCursorShow;
     return std::move(out_);

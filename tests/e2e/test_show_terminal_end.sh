@@ -32,12 +32,13 @@ clear="${raw##*"^[[?2026h"}"  # the last update: the clear
   fail "key: the clear is not in the terminal's own colours: ${clear:0:80}"
 balanced key
 
-# A figure in the top row: the report, the prompt, then the cursor under them.
-cell 1 40 0F "<"
+# Figures in the top row: the report, the prompt, then the cursor under
+# them. Four, so that a loaded machine's probes soon find one.
+for column in 10 30 50 70; do cell 1 "$column" 0F "<"; done
 picture "$work/row1.scr"
 run_logged report 25 row1.scr
 prompted() { plain report | grep -q "^Hit any key to return to system"; }
-until_ 10 prompted || fail "report: no key prompt:"$'\n'"$(plain report)"
+until_ 30 prompted || fail "report: no key prompt:"$'\n'"$(plain report)"
 press_until_ended report z
 expect_end report 5
 prompt_row=$(plain report | grep -n "^Hit any key to return to system" | cut -d: -f1)

@@ -1,10 +1,11 @@
+#include "app/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/command_line.h"
 #include "app/picture_files.h"
 #include "app/velqua_command.h"
 #include "platform/virtual/virtual_machine.h"
@@ -48,14 +49,15 @@ TEST(CommandLine, EachFormOfTheCommand) {
 
 TEST(CommandLine, HelpNamesTheKeysStatusesAndEnvironment) {
   const std::string help(HelpText());
-  for (const char* word : {"Usage: velqua [PICTURE]", "VELQUA.SCR", "any key", "Exit status",
-                           "VELQUA_COLOURS", "COLORTERM", "TERM", "SDL_AUDIODRIVER", "NO87",
-                           "LC_ALL", "53"}) {
+  for (const char* word :
+       {"Usage: velqua [PICTURE]", "VELQUA.SCR", "any key", "Exit status", "VELQUA_COLOURS",
+        "COLORTERM", "TERM", "SDL_AUDIODRIVER", "NO87", "LC_ALL", "53"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
   for (std::size_t start = 0; start < help.size();) {
     const std::size_t end = help.find('\n', start);
-    EXPECT_LE(end - start, 79u) << "a line wider than a terminal: " << help.substr(start, end - start);
+    EXPECT_LE(end - start, 79u) << "a line wider than a terminal: "
+                                << help.substr(start, end - start);
     start = end + 1;
   }
 }
@@ -117,7 +119,8 @@ TEST(PictureFiles, AMissingPictureIsExplained) {
   const Row rows[] = {
       {std::nullopt, 0, true, "velqua: no picture: VELQUA.SCR was looked for in /home/u/show.\n"},
       {"pics/a.scr", 76, true, "velqua: no picture: pics/a.scr was looked for in /home/u/show.\n"},
-      {"/pics/a.scr", 0, true, "velqua: no picture: /pics/a.scr was looked for and is not there.\n"},
+      {"/pics/a.scr", 0, true,
+       "velqua: no picture: /pics/a.scr was looked for and is not there.\n"},
       {"a.scr", 75, false, ""},  // there, but refused: the report says enough
   };
   for (const Row& row : rows) {
