@@ -7,15 +7,15 @@
 # the same ways and moments again.
 #
 #   WAYS_OUT_SEED     the seed (default: drawn)
-#   WAYS_OUT_RUNS     how many runs at most (default 30; 0: no limit)
-#   WAYS_OUT_SECONDS  no run starts after this many seconds (default 40)
+#   WAYS_OUT_RUNS     how many runs at most (default 40; 0: no limit)
+#   WAYS_OUT_SECONDS  no run starts after this many seconds (default 45)
 #   WAYS_OUT_ALL=1    also the ways listed as pending below
 source "$(dirname "$0")/harden/lib.sh"
 set +e  # a run's failure is counted, not the script's end
 
 SEED=${WAYS_OUT_SEED:-$(( $(date +%s%N) % 32768 ))}
-RUNS=${WAYS_OUT_RUNS:-30}
-BUDGET=${WAYS_OUT_SECONDS:-40}
+RUNS=${WAYS_OUT_RUNS:-40}
+BUDGET=${WAYS_OUT_SECONDS:-45}
 PARALLEL=6
 RANDOM=$SEED
 echo "ways out: seed $SEED (WAYS_OUT_SEED=$SEED repeats this draw)"
@@ -43,10 +43,13 @@ SIGNALS=(TERM HUP INT QUIT)
 STOPS=(TSTP TTIN TTOU)
 NO87_INJECTION=$'\e]0;INJECTED\a\e[?1049h'
 
-active=()
+# The tune's end takes some 25 s of a slot: drawn a quarter as often.
+declare -A WEIGHT=([tune_end]=1)
+active=() drawn=()
 for way in "${WAYS[@]}"; do
   if [ "${WAYS_OUT_ALL:-0}" = 1 ] || [[ " ${PENDING[*]} " != *" $way "* ]]; then
     active+=("$way")
+    for ((i = 0; i < ${WEIGHT[$way]:-4}; i++)); do drawn+=("$way"); done
   fi
 done
 
@@ -219,7 +222,7 @@ started=0
 while { [ "$RUNS" = 0 ] || [ "$started" -lt "$RUNS" ]; } && [ "$SECONDS" -lt "$BUDGET" ]; do
   while [ "${#drivers[@]}" -ge "$PARALLEL" ]; do collect; done
   way=${order[started]:-}
-  [ -n "$way" ] || { pick active; way=$REPLY; }
+  [ -n "$way" ] || { pick drawn; way=$REPLY; }
   start_run "$started" "$way"
   started=$((started + 1))
 done
