@@ -41,5 +41,39 @@ TEST(VisibleText, NothingThatReachesTheTerminalIsAControl) {
   }
 }
 
+// Whether the text holds anything a terminal would obey: a C0 byte, DEL or
+// a C1 control in UTF-8.
+bool HasControl(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      return true;
+    }
+    if (byte == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Every text of one or two bytes, inside a longer one: what is shown holds
+// no control and is valid UTF-8 (shown again, it stays the same).
+TEST(VisibleText, NoTwoByteTextKeepsAControl) {
+  for (int first = 0; first < 256; ++first) {
+    for (int second = -1; second < 256; ++second) {
+      std::string text(1, static_cast<char>(first));
+      if (second >= 0) {
+        text += static_cast<char>(second);
+      }
+      const std::string shown = VisibleText("a" + text + "\xe2\x82");
+      ASSERT_FALSE(HasControl(shown)) << "bytes " << first << " " << second;
+      ASSERT_EQ(VisibleText(shown), shown) << "bytes " << first << " " << second;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velqua
