@@ -105,3 +105,11 @@ test: test-release test-sanitize test-fuzz
 
 clean:
 	rm -rf build build-show build-sanitize build-fuzz build-bench
+
+# The randomized ways out of the show for as long as asked (seconds):
+# make soak SOAK_SECONDS=3600. WAYS_OUT_SEED repeats a draw.
+SOAK_SECONDS ?= 600
+.PHONY: soak
+soak: build
+	WAYS_OUT_RUNS=0 WAYS_OUT_SECONDS=$(SOAK_SECONDS) \
+	  bash tests/e2e/test_harden_random_ways_out.sh build/velqua build

@@ -43,9 +43,9 @@ constexpr std::size_t kHandledSignals =
 // found. Giving back its mode would leave the shell deaf, so such a
 // terminal is given back cooked: what `stty sane` sets for line editing,
 // echo, signals, flow control and line ends, keeping the characters, the
-// speeds, the character size and the break and bell settings as found. A raw mode set by hand (stty raw
-// reads one byte at a time, VMIN 1) is taken as meant and given back as
-// found.
+// speeds, the character size and the break and bell settings as found. A
+// raw mode set by hand (stty raw reads one byte at a time, VMIN 1) is taken
+// as meant and given back as found.
 termios StateToGiveBack(const termios& found) {
   const bool polledRaw =
       !(found.c_lflag & (ICANON | ECHO)) && found.c_cc[VMIN] == 0 && found.c_cc[VTIME] == 0;

@@ -65,7 +65,8 @@ steady_of() { t display -p -t "$1" "$STEADY"; }
 # go, then runs the binary in the case's folder (whatever the case put
 # there) with the redirections, recording its pid, exit status and the
 # terminal settings before and after. Called after the folder is prepared.
-# CASE_COMMAND, when set, is run in place of the binary (words split).
+# CASE_COMMAND, when set, is run in place of the binary (words split);
+# CASE_ENV, when set, is one more NAME=VALUE of the pane's environment.
 start_case() {
   local name=$1 redirect=${2:-} command=${CASE_COMMAND:-$VELQUA}
   local dir="$TMP/$name"
@@ -81,7 +82,7 @@ printf '\r\nAFTER-MARK'
 exec sleep 3600  # keeps the pane alive for the checks; the server's end ends it
 RUN
   t new-session -d -s "$name" -x 80 -y 25 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
-    -e "VELQUA_CASE=$name" "bash --noprofile --norc $dir/run.sh"
+    -e "VELQUA_CASE=$name" -e "${CASE_ENV:-VELQUA_CASE_ENV=}" "bash --noprofile --norc $dir/run.sh"
   CURRENT=$name
   modes_of "$name" >"$dir/modes.before"
   steady_of "$name" >"$dir/steady.before"
