@@ -121,12 +121,17 @@ void AnimationTiming::OnChange(const Change& change, std::int64_t nanoseconds) {
   if (current_) {
     broken_++;  // an animation cut off by something else
     current_.reset();
+    lastEnd_.reset();
   }
   if (change.character == '/' || change.character == '\\') {
     current_ = Animation{change.row, change.column, change.character == '/', {nanoseconds}};
+    if (lastEnd_) {
+      gapsMs_.push_back(static_cast<double>(nanoseconds - *lastEnd_) * 1e-6 - kPauseSeconds * 1e3);
+    }
   } else {
     broken_++;
   }
+  lastEnd_.reset();
 }
 
 void AnimationTiming::Complete() {
@@ -147,6 +152,7 @@ void AnimationTiming::Complete() {
     fromFirstErrorsMs_.push_back(fromFirst - pauses * kPauseSeconds * 1e3);
   }
   animations_++;
+  lastEnd_ = t.back();
   current_.reset();
 }
 
@@ -162,6 +168,9 @@ void AnimationTiming::Print() const {
   for (const auto& note : late_) {
     std::printf("# over 1 ms: %s\n", note.c_str());
   }
+  std::printf("probing_gaps=%zu\nprobing_gap_ms_mean=%.3f\nprobing_gap_ms_p50=%.3f\n"
+              "probing_gap_ms_max=%.3f\n",
+              gapsMs_.size(), Mean(gapsMs_), Percentile(gapsMs_, 0.5), MaxAbs(gapsMs_));
   std::printf("frame_bytes_mean=%.2f\nframe_bytes_max=%.0f\n", Mean(frameBytes_),
               frameBytes_.empty() ? 0.0 : *std::max_element(frameBytes_.begin(), frameBytes_.end()));
 }

@@ -22,6 +22,9 @@ class AnimationTiming {
   // After each update of the screen: the time it arrived and its size.
   void Update(std::int64_t nanoseconds, std::size_t bytes);
   void Print() const;
+  // The probing between two dances: from the end of one animation's last
+  // pause to the next one's first frame, in ms.
+  const std::vector<double>& ProbingGapsMs() const { return gapsMs_; }
 
  private:
   struct Change {
@@ -48,6 +51,8 @@ class AnimationTiming {
   std::vector<double> fromFirstErrorsMs_;
   std::vector<double> frameBytes_;
   std::vector<std::string> late_;  // the intervals more than 1 ms off
+  std::optional<std::int64_t> lastEnd_;  // the last frame of the animation just completed
+  std::vector<double> gapsMs_;
   int animations_ = 0;
   int broken_ = 0;  // changes that fit no animation
 };
