@@ -6,10 +6,13 @@ namespace velqua {
 
 namespace {
 
-// Ticks run together on one wake-up: 10.3 ms, as often as the audio device
-// would call back (10.7 ms at 512 frames). A wake-up costs 40-80 us of CPU
-// on a virtual machine, so waking each tick would cost some 3 %.
-constexpr std::int64_t kTicksPerWake = 6;
+// Ticks run together on one wake-up: 41.2 ms. Nothing sounds, so running a
+// tick a little late changes only when the music-low event is seen, by far
+// less than the show's own pauses (0.18 s) delay its handler. A wake-up
+// costs 25-80 us of CPU on a virtual machine: every tick would cost some
+// 3 % of a core, every 6 ticks (as often as the device calls back) 0.3 %,
+// every 24 under 0.1 %.
+constexpr std::int64_t kTicksPerWake = 24;
 // Further behind than this (the process was stopped, the machine suspended)
 // the time base starts afresh instead of running the missed ticks at once,
 // which would rush through the music.
