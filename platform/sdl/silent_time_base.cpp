@@ -1,5 +1,7 @@
 #include "platform/sdl/silent_time_base.h"
 
+#include <chrono>
+
 #include "platform/posix/monotonic_sleep.h"
 
 namespace velqua {
@@ -74,18 +76,17 @@ bool SilentTimeBase::AwaitWake() {
   return !stopRequested_;
 }
 
+// The condition variable waits on the steady clock, which is the monotonic
+// clock, to the absolute deadline: no drift, and a Stop ends the wait at
+// once rather than at the end of the batch, so the program's end does not
+// wait for the next wake-up.
 bool SilentTimeBase::SleepUntil(std::int64_t monotonicNanoseconds) {
-  {
-    const std::lock_guard lock(mutex_);
-    // A wake that came while ticking is spent: the ticks are running.
-    wakeRequested_ = false;
-    if (stopRequested_) {
-      return false;
-    }
-  }
-  SleepUntilMonotonic(monotonicNanoseconds);
-  const std::lock_guard lock(mutex_);
-  return !stopRequested_;
+  const std::chrono::steady_clock::time_point deadline{
+      std::chrono::nanoseconds(monotonicNanoseconds)};
+  std::unique_lock lock(mutex_);
+  // A wake that came while ticking is spent: the ticks are running.
+  wakeRequested_ = false;
+  return !changed_.wait_until(lock, deadline, [this] { return stopRequested_; });
 }
 
 }  // namespace velqua
