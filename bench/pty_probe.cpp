@@ -226,7 +226,8 @@ int MeasureShow(const Options& options) {
     std::fprintf(stderr, "the picture never stood whole on the terminal\n");
     return 1;
   }
-  AnimationTiming animations(screen);
+  AnimationTiming animations(screen, characters);
+  animations.Update(picture.nanoseconds, 0);
   while (!session.Closed()) {
     auto chunk = session.Read(1000);
     if (!chunk) {
