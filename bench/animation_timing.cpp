@@ -64,6 +64,21 @@ AnimationTiming::AnimationTiming(const TerminalScreen& screen) : screen_(screen)
   }
 }
 
+AnimationTiming::AnimationTiming(const TerminalScreen& screen,
+                                 const std::vector<std::uint8_t>& picture)
+    : AnimationTiming(screen) {
+  const auto printable = [](std::uint8_t code) { return code >= 0x20 && code < 0x7F; };
+  for (std::size_t cell = 80; cell < 24 * 80 && cell < picture.size(); ++cell) {
+    if (picture[cell] != '<' && picture[cell] != '>') {
+      continue;
+    }
+    shown_[cell] = picture[cell];
+    if (printable(picture[cell - 80])) {
+      shown_[cell - 80] = Normal(picture[cell - 80]);
+    }
+  }
+}
+
 std::vector<AnimationTiming::Change> AnimationTiming::Changes() {
   std::vector<Change> changes;
   for (int cell = 0; cell < 2000; ++cell) {
@@ -94,7 +109,9 @@ void AnimationTiming::Update(std::int64_t nanoseconds, std::size_t bytes) {
     if (next == changes.end()) {
       next = changes.begin();
     }
-    frameBytes_.push_back(bytesPerChange);
+    if (bytes > 0) {
+      frameBytes_.push_back(bytesPerChange);
+    }
     OnChange(*next, nanoseconds);
     changes.erase(next);
   }
@@ -118,15 +135,26 @@ void AnimationTiming::OnChange(const Change& change, std::int64_t nanoseconds) {
     }
     return;
   }
+  char note[96];
+  std::snprintf(note, sizeof note, "%.3f s: row %d column %d U+%04X",
+                static_cast<double>(nanoseconds) * 1e-9, change.row + 1, change.column + 1,
+                static_cast<unsigned>(change.character));
   if (current_) {
+    unmatched_.emplace_back(note);
     broken_++;  // an animation cut off by something else
     current_.reset();
+    lastEnd_.reset();
   }
   if (change.character == '/' || change.character == '\\') {
     current_ = Animation{change.row, change.column, change.character == '/', {nanoseconds}};
+    if (lastEnd_) {
+      gapsMs_.push_back(static_cast<double>(nanoseconds - *lastEnd_) * 1e-6 - kPauseSeconds * 1e3);
+    }
   } else {
+    unmatched_.emplace_back(note);
     broken_++;
   }
+  lastEnd_.reset();
 }
 
 void AnimationTiming::Complete() {
@@ -147,6 +175,7 @@ void AnimationTiming::Complete() {
     fromFirstErrorsMs_.push_back(fromFirst - pauses * kPauseSeconds * 1e3);
   }
   animations_++;
+  lastEnd_ = t.back();
   current_.reset();
 }
 
@@ -162,6 +191,12 @@ void AnimationTiming::Print() const {
   for (const auto& note : late_) {
     std::printf("# over 1 ms: %s\n", note.c_str());
   }
+  for (const auto& note : unmatched_) {
+    std::printf("# unmatched: %s\n", note.c_str());
+  }
+  std::printf("probing_gaps=%zu\nprobing_gap_ms_mean=%.3f\nprobing_gap_ms_p50=%.3f\n"
+              "probing_gap_ms_max=%.3f\n",
+              gapsMs_.size(), Mean(gapsMs_), Percentile(gapsMs_, 0.5), MaxAbs(gapsMs_));
   std::printf("frame_bytes_mean=%.2f\nframe_bytes_max=%.0f\n", Mean(frameBytes_),
               frameBytes_.empty() ? 0.0 : *std::max_element(frameBytes_.begin(), frameBytes_.end()));
 }

@@ -19,9 +19,17 @@ inline constexpr double kPauseSeconds = 5025 * 35.670e-6;
 class AnimationTiming {
  public:
   explicit AnimationTiming(const TerminalScreen& screen);
+  // The figures' cells (and their printable cells above) as the picture
+  // has them rather than as the screen shows them now: a dance may have
+  // begun in the read that completed the picture. Update(time, 0) then
+  // takes those first frames.
+  AnimationTiming(const TerminalScreen& screen, const std::vector<std::uint8_t>& picture);
   // After each update of the screen: the time it arrived and its size.
   void Update(std::int64_t nanoseconds, std::size_t bytes);
   void Print() const;
+  // The probing between two dances: from the end of one animation's last
+  // pause to the next one's first frame, in ms.
+  const std::vector<double>& ProbingGapsMs() const { return gapsMs_; }
 
  private:
   struct Change {
@@ -48,6 +56,9 @@ class AnimationTiming {
   std::vector<double> fromFirstErrorsMs_;
   std::vector<double> frameBytes_;
   std::vector<std::string> late_;  // the intervals more than 1 ms off
+  std::vector<std::string> unmatched_;  // the changes that fit no animation
+  std::optional<std::int64_t> lastEnd_;  // the last frame of the animation just completed
+  std::vector<double> gapsMs_;
   int animations_ = 0;
   int broken_ = 0;  // changes that fit no animation
 };

@@ -8,7 +8,14 @@
 //     one whole show left to end with its tune: the time and bytes of the
 //     picture, the interval between the frames of every animation against
 //     its multiple of the pause, the bytes of each frame, CPU time against
-//     wall time and peak resident memory.
+//     wall time and peak resident memory, and the probing between two
+//     dances (with --figures, the passes of the sampling loop a second);
+//   velqua_pty_probe key [--runs N] [--dir D] [--env NAME=value]... -- BINARY
+//     a key written to the terminal while the show probes, to the end of
+//     the process, over N runs (use a picture with no figures, so that the
+//     show is always between dances);
+//   --figures N (any mode) first rewrites the folder's VELQUA.SCR keeping
+//     only its first N figures in rows 2 to 24, the others made blanks.
 // The folder must hold the VELQUA.SCR the program loads. Figures are
 // printed as name=value lines.
 #include <signal.h>
@@ -33,6 +40,7 @@ namespace {
 struct Options {
   std::string mode;
   int runs = 20;
+  int figures = -1;  // -1: the picture as it is
   std::string folder = ".";
   std::vector<std::string> environment{"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
   std::vector<std::string> argv;
@@ -55,6 +63,8 @@ Options Parse(int argc, char** argv) {
     }
     if (arg == "--runs") {
       options.runs = std::stoi(argv[++i]);
+    } else if (arg == "--figures") {
+      options.figures = std::stoi(argv[++i]);
     } else if (arg == "--dir") {
       options.folder = argv[++i];
     } else if (arg == "--env") {
@@ -81,6 +91,30 @@ std::vector<std::uint8_t> PictureCharacters(const std::string& path) {
     characters[i] = static_cast<std::uint8_t>(file[7 + 2 * i]);
   }
   return characters;
+}
+
+// Keeps the first `keep` figures of rows 2 to 24 (a figure in row 1 has no
+// cell above it) and makes every other one a blank. Returns the figures kept.
+int KeepFigures(const std::string& path, int keep) {
+  std::string file;
+  {
+    std::ifstream in(path, std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  int kept = 0;
+  for (std::size_t cell = 0; cell < 2000 && 7 + 2 * cell < file.size(); ++cell) {
+    char& code = file[7 + 2 * cell];
+    if (code != '<' && code != '>') {
+      continue;
+    }
+    if (cell >= 80 && cell < 24 * 80 && kept < keep) {
+      kept++;
+    } else {
+      code = ' ';
+    }
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
+  return kept;
 }
 
 // Whether a figure's animation may have changed the cell: a figure's own
@@ -159,13 +193,14 @@ double Milliseconds(std::int64_t ns) { return static_cast<double>(ns) * 1e-6; }
 int MeasurePicture(const Options& options) {
   const auto characters = PictureCharacters(options.folder + "/VELQUA.SCR");
   std::vector<double> times;
+  std::vector<double> cpu;  // of each run, from its start to its end by SIGTERM
   std::size_t bytes = 0;
   for (int run = 0; run < options.runs; ++run) {
     PtySession session(options.argv, options.folder, options.environment);
     TerminalScreen screen;
     const PictureTiming timing = AwaitPicture(session, screen, characters, 5000);
     session.Signal(SIGTERM);
-    session.Finish(5000);
+    cpu.push_back(session.Finish(5000).cpuSeconds * 1e3);
     if (timing.nanoseconds < 0) {
       std::fprintf(stderr, "run %d: the picture never stood whole on the terminal\n", run);
       return 1;
@@ -177,6 +212,8 @@ int MeasurePicture(const Options& options) {
   std::printf("picture_runs=%zu\npicture_ms_min=%.2f\npicture_ms_median=%.2f\npicture_ms_max=%.2f\n",
               times.size(), times.front(), times[times.size() / 2], times.back());
   std::printf("picture_bytes=%zu\n", bytes);
+  std::sort(cpu.begin(), cpu.end());
+  std::printf("picture_run_cpu_ms_median=%.1f\n", cpu[cpu.size() / 2]);
   return 0;
 }
 
@@ -189,7 +226,8 @@ int MeasureShow(const Options& options) {
     std::fprintf(stderr, "the picture never stood whole on the terminal\n");
     return 1;
   }
-  AnimationTiming animations(screen);
+  AnimationTiming animations(screen, characters);
+  animations.Update(picture.nanoseconds, 0);
   while (!session.Closed()) {
     auto chunk = session.Read(1000);
     if (!chunk) {
@@ -204,10 +242,61 @@ int MeasureShow(const Options& options) {
   std::printf("picture_ms=%.2f\npicture_bytes=%zu\n", Milliseconds(picture.nanoseconds),
               picture.bytes);
   animations.Print();
+  const auto& gaps = animations.ProbingGapsMs();
+  if (options.figures > 0 && !gaps.empty()) {
+    // A probe lands on one of the figures with chance figures / 1920; the
+    // gaps average 1920 / figures passes.
+    double total = 0;
+    for (const double gap : gaps) {
+      total += gap;
+    }
+    const double meanSeconds = total / static_cast<double>(gaps.size()) * 1e-3;
+    std::printf("passes_per_second=%.0f\n", 1920.0 / options.figures / meanSeconds);
+  }
   std::printf("exit_status=%d\nwall_s=%.3f\ncpu_s=%.3f\ncpu_percent=%.3f\nmax_rss_kb=%ld\n",
               ending.status, Milliseconds(ending.wallNanoseconds) * 1e-3, ending.cpuSeconds,
               100.0 * ending.cpuSeconds / (Milliseconds(ending.wallNanoseconds) * 1e-3),
               ending.maxResidentKilobytes);
+  return 0;
+}
+
+// The time from a key written to the terminal to the end of the process.
+int MeasureKey(const Options& options) {
+  const auto characters = PictureCharacters(options.folder + "/VELQUA.SCR");
+  std::vector<double> times;
+  std::vector<double> cpu;
+  unsigned seed = 13;
+  for (int run = 0; run < options.runs; ++run) {
+    PtySession session(options.argv, options.folder, options.environment);
+    TerminalScreen screen;
+    if (AwaitPicture(session, screen, characters, 5000).nanoseconds < 0) {
+      std::fprintf(stderr, "run %d: the picture never stood whole on the terminal\n", run);
+      return 1;
+    }
+    // Some time into the probing, never the same moment of a burst.
+    seed = seed * 1103515245u + 12345u;
+    const std::int64_t at = NowNanoseconds() + 1'000'000'000 + (seed >> 8) % 500'000'000;
+    while (NowNanoseconds() < at) {
+      session.Read(1);
+    }
+    const std::int64_t pressed = NowNanoseconds();
+    session.Write("q");
+    std::optional<Ending> ending;
+    const std::int64_t giveUp = pressed + 5'000'000'000;
+    while (!(ending = session.Ended()) && NowNanoseconds() < giveUp) {
+    }
+    if (!ending) {
+      std::fprintf(stderr, "run %d: the key did not end the show\n", run);
+      return 1;
+    }
+    times.push_back(Milliseconds(NowNanoseconds() - pressed));
+    cpu.push_back(ending->cpuSeconds * 1e3);
+  }
+  std::sort(times.begin(), times.end());
+  std::sort(cpu.begin(), cpu.end());
+  std::printf("key_runs=%zu\nkey_exit_ms_median=%.2f\nkey_exit_ms_max=%.2f\n", times.size(),
+              times[times.size() / 2], times.back());
+  std::printf("key_run_cpu_ms_median=%.1f\n", cpu[cpu.size() / 2]);
   return 0;
 }
 
@@ -217,6 +306,12 @@ int MeasureShow(const Options& options) {
 int main(int argc, char** argv) {
   try {
     const auto options = velqua::bench::Parse(argc, argv);
+    if (options.figures >= 0) {
+      velqua::bench::KeepFigures(options.folder + "/VELQUA.SCR", options.figures);
+    }
+    if (options.mode == "key") {
+      return velqua::bench::MeasureKey(options);
+    }
     if (options.mode == "picture") {
       return velqua::bench::MeasurePicture(options);
     }

@@ -99,18 +99,24 @@ void PtySession::Write(const std::string& bytes) {
 void PtySession::Signal(int signalNumber) { kill(child_, signalNumber); }
 
 Ending PtySession::Finish(int timeoutMilliseconds) {
-  Ending ending;
-  rusage usage{};
   const std::int64_t deadline = NowNanoseconds() + std::int64_t{timeoutMilliseconds} * 1'000'000;
   while (true) {
-    const pid_t done = wait4(child_, &ending.status, WNOHANG, &usage);
-    if (done == child_) {
-      break;
+    if (auto ending = Ended()) {
+      return *ending;
     }
     if (NowNanoseconds() > deadline) {
       kill(child_, SIGKILL);
     }
     Read(5);  // keeps the terminal drained so that the program can finish
+  }
+}
+
+std::optional<Ending> PtySession::Ended() {
+  Ending ending;
+  rusage usage{};
+  if (child_ <= 0 || wait4(child_, &ending.status, WNOHANG, &usage) != child_) {
+    Read(0);
+    return std::nullopt;
   }
   ending.wallNanoseconds = NowNanoseconds() - start_;
   child_ = -1;

@@ -2,24 +2,28 @@
 # Runs every benchmark and measurement and prints one table of figures, each
 # with its aim and the command that reproduces it.
 #   bash bench/run_all.sh <bench-build-dir>
-# Two whole shows of about 25 s run side by side on a pseudo-terminal: one
+# Three whole shows of about 25 s run side by side on a pseudo-terminal: one
 # with no sound device (this machine's case), one with SDL's disk driver
-# writing the sound to a file for the tone timing.
+# writing the sound to a file for the tone timing, and one of a picture with
+# a single figure for the pace of the sampling loop; beside them, keys
+# pressed while a picture with no figures is probed.
 set -euo pipefail
 build=$(cd "${1:-build-bench}" && pwd)
 source=$(cd "$(dirname "$0")/.." && pwd)
 bench="$build/bench"
 work=$(mktemp -d "${TMPDIR:-/tmp}/velqua-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-for run in silent disk picture; do
+for run in silent disk picture one none; do
   mkdir -p "$work/$run" && cp "$source/assets/VELQUA.SCR" "$work/$run/"
 done
 
 b=${build#"$source"/}  # commands as typed from the source folder
 probe_show="$b/bench/velqua_pty_probe show --dir DIR -- $b/velqua"
+probe_one="$b/bench/velqua_pty_probe show --figures 1 --dir DIR -- $b/velqua"
+probe_key="$b/bench/velqua_pty_probe key --runs 20 --figures 0 --dir DIR -- $b/velqua"
 probe_disk="$b/bench/velqua_pty_probe show --dir DIR --env SDL_AUDIODRIVER=disk --env SDL_DISKAUDIOFILE=DIR/capture.raw -- $b/velqua; $b/bench/velqua_tone_timing DIR/capture.raw"
 
-echo "running two whole shows (about 25 s) and the benchmarks ..." >&2
+echo "running three whole shows (about 25 s), keys and the benchmarks ..." >&2
 "$bench/velqua_pty_probe" show --dir "$work/silent" --env SDL_AUDIODRIVER= -- "$build/velqua" \
   >"$work/silent.txt" 2>"$work/silent.err" &
 silent=$!
@@ -27,11 +31,19 @@ silent=$!
   --env "SDL_DISKAUDIOFILE=$work/disk/capture.raw" -- "$build/velqua" \
   >"$work/disk.txt" 2>"$work/disk.err" &
 disk=$!
+"$bench/velqua_pty_probe" show --figures 1 --dir "$work/one" --env SDL_AUDIODRIVER= -- "$build/velqua" \
+  >"$work/one.txt" 2>"$work/one.err" &
+one=$!
+"$bench/velqua_pty_probe" key --runs 20 --figures 0 --dir "$work/none" --env SDL_AUDIODRIVER= \
+  -- "$build/velqua" >"$work/key.txt" 2>"$work/key.err" &
+key=$!
 "$bench/velqua_bench" --benchmark_format=csv >"$work/bench.csv" 2>"$work/bench.err"
 "$bench/velqua_alias_level" >"$work/alias.txt"
 "$bench/velqua_tone_timing" --offline >"$work/offline.txt"
 wait $silent || { cat "$work/silent.err" >&2; exit 1; }
 wait $disk || { cat "$work/disk.err" >&2; exit 1; }
+wait $one || { cat "$work/one.err" >&2; exit 1; }
+wait $key || { cat "$work/key.err" >&2; exit 1; }
 "$bench/velqua_tone_timing" "$work/disk/capture.raw" >"$work/capture.txt" 2>&1 || true
 "$bench/velqua_pty_probe" picture --runs 30 --dir "$work/picture" -- "$build/velqua" >"$work/picture.txt"
 # A long render's memory: a thousand whole notes at the slowest tempo, some
@@ -74,11 +86,22 @@ row "Bytes to the terminal until the whole picture stands" "$(value picture pict
   "$b/bench/velqua_pty_probe picture --runs 30 --dir DIR -- $b/velqua"
 row "Process start to the whole picture written, no sound device" \
   "$(value picture picture_ms_median) ms median, $(value picture picture_ms_max) ms max of $(value picture picture_runs)" \
-  "≤ 10 ms" "$b/bench/velqua_pty_probe picture --runs 30 --dir DIR -- $b/velqua"
+  "≤ 3 ms" "$b/bench/velqua_pty_probe picture --runs 30 --dir DIR -- $b/velqua"
+row "CPU time of a start up to the picture, then SIGTERM" "$(value picture picture_run_cpu_ms_median) ms median of 30" "" \
+  "$b/bench/velqua_pty_probe picture --runs 30 --dir DIR -- $b/velqua"
+row "Passes of the sampling loop per second, between dances (one figure, $(value one probing_gaps) gaps)" \
+  "$(value one passes_per_second)" "≥ 20,000" "$probe_one"
+row "Probing between two dances, after the last frame's pause ($(value silent probing_gaps) gaps)" \
+  "$(value silent probing_gap_ms_mean) ms mean, $(value silent probing_gap_ms_p50) ms median, $(value silent probing_gap_ms_max) ms largest" \
+  "< 10 ms mean" "$probe_show"
+row "A key pressed between dances to the program's exit ($(value key key_runs) runs)" \
+  "$(value key key_exit_ms_median) ms median, $(value key key_exit_ms_max) ms max" "≤ 3 ms" "$probe_key"
 row "CPU time of a whole show against its wall time, no sound device" \
-  "$(value silent cpu_percent) % ($(value silent cpu_s) s of $(value silent wall_s) s)" "≤ 2 %" "$probe_show"
+  "$(value silent cpu_percent) % ($(value silent cpu_s) s of $(value silent wall_s) s)" "≤ 0.4 %" "$probe_show"
 row "CPU time of a whole show, SDL disk driver" \
-  "$(value disk cpu_percent) % ($(value disk cpu_s) s of $(value disk wall_s) s)" "" "$probe_disk"
+  "$(value disk cpu_percent) % ($(value disk cpu_s) s of $(value disk wall_s) s)" "≤ 1.0 %" "$probe_disk"
+row "CPU time of a whole show, one figure (probing most of the time)" \
+  "$(value one cpu_percent) % ($(value one cpu_s) s of $(value one wall_s) s)" "" "$probe_one"
 row "Peak resident memory of a whole show, no sound device" "$(value silent max_rss_kb) KiB" "" "$probe_show"
 row "Peak resident memory of \`velqua-kit mml render\`, T32 L1 and 1001 notes ($(($(cat "$work/render.bytes") / 1000000)) MB of WAV, $render_s s)" \
   "$render_kb KiB" "< 32768 KiB" \
@@ -102,4 +125,4 @@ echo "Animation intervals more than 1 ms off (no sound device):"
 sed -n 's/^# over 1 ms: /- /p' "$work/silent.txt"
 echo
 echo "DIR: a folder holding a copy of assets/VELQUA.SCR. Exit status of the shows:" \
-  "$(value silent exit_status), $(value disk exit_status). Load average: $(cut -d' ' -f1-3 /proc/loadavg)."
+  "$(value silent exit_status), $(value disk exit_status), $(value one exit_status). Load average: $(cut -d' ' -f1-3 /proc/loadavg)."

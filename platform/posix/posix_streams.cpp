@@ -28,6 +28,9 @@ PosixStreams::PosixStreams(const TerminalDevice* terminal)
       outputIsConsole_(terminal != nullptr && terminal->IsThisTerminal(kOutput)) {}
 
 InputLook PosixStreams::ReadInputByte() {
+  if (inputEnded_) {
+    return {InputLook::Kind::End};
+  }
   if (!watch_) {
     watch_ = std::make_unique<InputWatch>(kInput, -1);
   }
@@ -46,6 +49,7 @@ InputLook PosixStreams::ReadInputByte() {
   if (found.kind == InputLook::Kind::Nothing) {
     watch_->Rearm();
   }
+  inputEnded_ = found.kind == InputLook::Kind::End;
   return found;
 }
 

@@ -47,6 +47,7 @@ class PosixStreams final : public StandardStreams {
   std::function<void()> beforeConsoleOutput_;
   std::unique_ptr<InputWatch> watch_;  // from the first look on
   LookPacer pacer_;
+  bool inputEnded_ = false;  // an end stays the end
 };
 
 }  // namespace velqua

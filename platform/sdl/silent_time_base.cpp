@@ -1,15 +1,20 @@
 #include "platform/sdl/silent_time_base.h"
 
+#include <chrono>
+
 #include "platform/posix/monotonic_sleep.h"
 
 namespace velqua {
 
 namespace {
 
-// Ticks run together on one wake-up: 10.3 ms, as often as the audio device
-// would call back (10.7 ms at 512 frames). A wake-up costs 40-80 us of CPU
-// on a virtual machine, so waking each tick would cost some 3 %.
-constexpr std::int64_t kTicksPerWake = 6;
+// Ticks run together on one wake-up: 41.2 ms. Nothing sounds, so running a
+// tick a little late changes only when the music-low event is seen, by far
+// less than the show's own pauses (0.18 s) delay its handler. A wake-up
+// costs 25-80 us of CPU on a virtual machine: every tick would cost some
+// 3 % of a core, every 6 ticks (as often as the device calls back) 0.3 %,
+// every 24 under 0.1 %.
+constexpr std::int64_t kTicksPerWake = 24;
 // Further behind than this (the process was stopped, the machine suspended)
 // the time base starts afresh instead of running the missed ticks at once,
 // which would rush through the music.
@@ -71,18 +76,17 @@ bool SilentTimeBase::AwaitWake() {
   return !stopRequested_;
 }
 
+// The condition variable waits on the steady clock, which is the monotonic
+// clock, to the absolute deadline: no drift, and a Stop ends the wait at
+// once rather than at the end of the batch, so the program's end does not
+// wait for the next wake-up.
 bool SilentTimeBase::SleepUntil(std::int64_t monotonicNanoseconds) {
-  {
-    const std::lock_guard lock(mutex_);
-    // A wake that came while ticking is spent: the ticks are running.
-    wakeRequested_ = false;
-    if (stopRequested_) {
-      return false;
-    }
-  }
-  SleepUntilMonotonic(monotonicNanoseconds);
-  const std::lock_guard lock(mutex_);
-  return !stopRequested_;
+  const std::chrono::steady_clock::time_point deadline{
+      std::chrono::nanoseconds(monotonicNanoseconds)};
+  std::unique_lock lock(mutex_);
+  // A wake that came while ticking is spent: the ticks are running.
+  wakeRequested_ = false;
+  return !changed_.wait_until(lock, deadline, [this] { return stopRequested_; });
 }
 
 }  // namespace velqua

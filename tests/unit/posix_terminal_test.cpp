@@ -269,6 +269,35 @@ TEST_F(PseudoTerminal, StreamIsOnTheTerminalWhenItIsTheSameDevice) {
   }
 }
 
+// Someone turned canonical mode back on under the program (`stty sane`
+// from another shell, no signal): the look never waits for a line.
+TEST_F(PseudoTerminal, ReadsNeverWaitForALine) {
+  PosixKeyboard keyboard(device_.get(), -1, {});
+  ASSERT_EQ(write(master_, "ab", 2), 2);
+  for (int look = 0; look < 2 * kLooksPerBurst; ++look) {
+    ASSERT_FALSE(keyboard.TakeKey());
+  }
+  Type("\n");
+  EXPECT_EQ(TakeArrived(keyboard), (PcKey{'a', 30}));
+  EXPECT_EQ(TakeArrived(keyboard), (PcKey{'b', 48}));
+}
+
+// ... and the end of a burst of looks takes raw mode back, so that a key
+// comes without Enter.
+TEST_F(PseudoTerminal, ModesChangedUnderTheProgramAreTakenBack) {
+  TerminalOwnership ownership(device_->Descriptor(), false);
+  EXPECT_FALSE(ownership.KeepRawMode());
+  ASSERT_EQ(tcsetattr(device_->Descriptor(), TCSANOW, &found_), 0);
+  PosixKeyboard keyboard(device_.get(), ownership.WakeDescriptor(), {});
+  int retaken = 0;
+  keyboard.SetUpkeep([&] { retaken += ownership.KeepRawMode() ? 1 : 0; });
+  ASSERT_EQ(write(master_, "q", 1), 1);
+  EXPECT_EQ(TakeArrived(keyboard), (PcKey{'q', 16}));
+  EXPECT_EQ(retaken, 1);
+  EXPECT_FALSE(Settings().c_lflag & (ICANON | ECHO));
+  EXPECT_FALSE(ownership.KeepRawMode());
+}
+
 TEST_F(PseudoTerminal, OwnershipKeepsInterruptKeysWhenAsked) {
   TerminalOwnership ownership(device_->Descriptor(), true);
   EXPECT_TRUE(Settings().c_lflag & ISIG);
