@@ -36,10 +36,16 @@ constexpr CommandSpec kCommands[] = {
      "Rows beyond 25 are cut off. A bright background (SGR 100-107, or blink in\n"
      "iCE-colour art) is stored as bit 7 of the attribute, as the PC's display\n"
      "memory holds it; the show draws that bit as blink. Warnings go to standard\n"
-     "error. OUT.SCR may be - for standard output (see Outputs in `velqua-kit\n"
-     "--help`; --force writes to a terminal).\n\n"
-     "Example:\n  velqua-kit scr from-ans logo.ans VELQUA.SCR\n",
-     2, 2, "--force", "", RunScrFromAns},
+     "error. SGR 38/48 with 5;N (256 colours) or 2;R;G;B (truecolour) take the\n"
+     "nearest of the 16 PC colours, with one warning for the file.\n"
+     "The characters are the PC character set (code page 437) or UTF-8 with the\n"
+     "PC glyphs, as `scr to-ans --utf8` and terminals write them: art whose bytes\n"
+     "above 127 all form UTF-8 is read as UTF-8; --utf8 or --cp437 says which.\n"
+     "OUT.SCR may be - for standard output (see Outputs in `velqua-kit --help`;\n"
+     "--force writes to a terminal).\n\n"
+     "Examples:\n  velqua-kit scr from-ans logo.ans VELQUA.SCR\n"
+     "  velqua-kit scr to-ans VELQUA.SCR --utf8 | velqua-kit scr from-ans - COPY.SCR\n",
+     2, 2, "--force --utf8 --cp437", "", RunScrFromAns},
     {"scr", "from-text", "TEXT COLOURS OUT.SCR", "picture source (text and colours) to a screen image file",
      "Builds a screen image file from the readable source form of the bundled\n"
      "picture: TEXT, a grid of the picture's characters in UTF-8 with the PC\n"

@@ -39,7 +39,7 @@ expect 1 "missing.ans: cannot read: No such file or directory" \
   "$kit" scr from-ans "$work/missing.ans" "$work/out.scr"
 printf '\033[1;33;44mVELQUA\033[0m\r\n' >"$work/plain.ans"
 expect 1 "cannot write" "$kit" scr from-ans "$work/plain.ans" "$work/no/such/dir.scr"
-printf 'abc' >"$work/tiny.scr"
+printf '\375\000\270' >"$work/tiny.scr"
 expect 1 "tiny.scr: offset 0: 3 bytes, too short for the 7-byte header" \
   "$kit" scr info "$work/tiny.scr"
 
@@ -58,6 +58,22 @@ for art in colours cursor sauce_ice; do
   expect 0 "" "$kit" scr from-ans "$work/$art.back.ans" "$work/$art.back.scr"
   cmp -s "$work/$art.scr" "$work/$art.back.scr" || fail "$art: the round trip changed the picture"
 done
+# The UTF-8 of to-ans --utf8 reads back into the same file, from standard input.
+for art in colours cursor sauce_ice; do
+  "$kit" scr to-ans "$work/$art.scr" --utf8 | "$kit" scr from-ans - "$work/$art.utf8.scr" 2>"$work/err"
+  cmp -s "$work/$art.scr" "$work/$art.utf8.scr" || fail "$art: the UTF-8 round trip changed it"
+  [ ! -s "$work/err" ] || fail "$art: the UTF-8 round trip warned: $(cat "$work/err")"
+done
+expect 2 "exclude each other" "$kit" scr from-ans --utf8 --cp437 "$work/plain.ans" "$work/x.scr"
+
+# Commands that read a screen image file refuse anything else.
+: >"$work/empty.scr"
+for command in info to-ans show; do
+  expect 1 "plain.ans: not a screen image file: it looks like ANSI art" \
+    "$kit" scr "$command" "$work/plain.ans"
+  expect 1 "empty.scr: not a screen image file: it is empty" "$kit" scr "$command" "$work/empty.scr"
+done
+
 printf '\x1b[5;41mB\x1a' | "$kit" scr from-ans /dev/stdin "$work/blink.scr" 2>/dev/null
 expect 0 "" "$kit" scr to-ans "$work/blink.scr" --utf8
 grep -q "B" "$work/out" || fail "to-ans --utf8 lost the character"
