@@ -11,6 +11,7 @@ namespace velqua {
 namespace {
 
 constexpr ByteView kXBinId = "XBIN\x1a";
+constexpr std::uint8_t kSauceBinaryText = 5;
 // Enough of a file to tell ANSI art from text.
 constexpr std::size_t kLookedAtBytes = 65536;
 
@@ -30,8 +31,12 @@ FileKind KindOf(ByteView file) {
   if (file.starts_with(kXBinId)) {
     return FileKind::XBin;
   }
+  const auto sauce = FindSauce(file);
+  if (sauce && sauce->dataType == kSauceBinaryText) {
+    return FileKind::BinaryText;
+  }
   const ByteView start = file.substr(0, kLookedAtBytes);
-  if (start.find("\x1b[") != ByteView::npos || FindSauce(file)) {
+  if (start.find("\x1b[") != ByteView::npos || sauce) {
     return FileKind::AnsiArt;
   }
   for (const char c : start) {
@@ -47,6 +52,7 @@ std::string DescribeKind(FileKind kind, ByteView file) {
     case FileKind::Empty: return "it is empty";
     case FileKind::ScreenImage: return "it is a screen image file";
     case FileKind::XBin: return "it is an XBin file (`velqua-kit scr from-xbin` reads it)";
+    case FileKind::BinaryText: return "it is BIN art (`velqua-kit scr from-bin` reads it)";
     case FileKind::AnsiArt: return "it looks like ANSI art (`velqua-kit scr from-ans` reads it)";
     case FileKind::Text: return "it looks like text (`velqua-kit scr from-ans` reads it as art)";
     case FileKind::Other: break;

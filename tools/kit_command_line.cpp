@@ -46,6 +46,23 @@ constexpr CommandSpec kCommands[] = {
      "Examples:\n  velqua-kit scr from-ans logo.ans VELQUA.SCR\n"
      "  velqua-kit scr to-ans VELQUA.SCR --utf8 | velqua-kit scr from-ans - COPY.SCR\n",
      2, 2, "--force --utf8 --cp437", "", RunScrFromAns},
+    {"scr", "from-xbin", "IN.XB OUT.SCR", "XBin art to a screen image file",
+     "Reads an XBin file (plain or compressed) and writes its top-left 80 x 25\n"
+     "cells as a screen image file. A palette of its own is brought down to the\n"
+     "nearest of the 16 PC colours; a font of its own is noted and not used, as\n"
+     "the show draws the PC's characters. iCE colours (a bright background) are\n"
+     "stored as bit 7, which the show draws as blink. Warnings go to standard\n"
+     "error. OUT.SCR may be - for standard output (--force writes to a terminal).\n\n"
+     "Example:\n  velqua-kit scr from-xbin logo.xb VELQUA.SCR\n",
+     2, 2, "--force", "", RunScrFromXBin},
+    {"scr", "from-bin", "IN.BIN OUT.SCR", "BIN (raw character and attribute pairs) to a screen image file",
+     "Reads a BIN file, display memory as it stands: character and attribute\n"
+     "pairs, 160 columns a row unless a SAUCE record (BinaryText) gives the\n"
+     "width, with its iCE-colour flag. Its top-left 80 x 25 cells become a screen\n"
+     "image file; cutting off anything but blanks is a warning. OUT.SCR may be -\n"
+     "for standard output (--force writes to a terminal).\n\n"
+     "Example:\n  velqua-kit scr from-bin logo.bin VELQUA.SCR\n",
+     2, 2, "--force", "", RunScrFromBin},
     {"scr", "from-text", "TEXT COLOURS OUT.SCR", "picture source (text and colours) to a screen image file",
      "Builds a screen image file from the readable source form of the bundled\n"
      "picture: TEXT, a grid of the picture's characters in UTF-8 with the PC\n"

@@ -13,6 +13,8 @@ inline OutputRequest BinaryOutput(const CommandArguments& arguments) {
 }
 
 int RunScrFromAns(const CommandArguments& arguments, KitStreams& io);
+int RunScrFromXBin(const CommandArguments& arguments, KitStreams& io);
+int RunScrFromBin(const CommandArguments& arguments, KitStreams& io);
 int RunScrFromText(const CommandArguments& arguments, KitStreams& io);
 int RunScrToAns(const CommandArguments& arguments, KitStreams& io);
 int RunScrShow(const CommandArguments& arguments, KitStreams& io);

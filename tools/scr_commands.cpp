@@ -1,10 +1,12 @@
-// The picture commands: scr from-ans, from-text, to-ans, show, info.
+// The picture commands: scr from-ans, from-xbin, from-bin, from-text, to-ans,
+// show, info.
 #include <string>
 #include <vector>
 
 #include "console/error_messages.h"
 #include "tools/ansi_art_reader.h"
 #include "tools/ansi_art_writer.h"
+#include "tools/binary_text_reader.h"
 #include "tools/kit_commands.h"
 #include "tools/kit_error.h"
 #include "tools/file_kind.h"
@@ -13,12 +15,19 @@
 #include "tools/picture_text.h"
 #include "tools/screen_image_file.h"
 #include "tools/terminal_preview.h"
+#include "tools/xbin_reader.h"
 
 namespace velqua {
 
 namespace {
 
 constexpr std::size_t kBlankedListed = 8;
+
+std::string BrightBackgroundWarning(const std::string& name, int cells) {
+  return name + ": " + Count(static_cast<std::size_t>(cells), "cell") +
+         " with a bright background, which the text screen holds as background 0-7 with "
+         "bit 7 set; the show draws them blinking";
+}
 
 std::vector<std::string> ArtWarnings(const std::string& name, const AnsiArt& art) {
   std::vector<std::string> warnings;
@@ -40,12 +49,23 @@ std::vector<std::string> ArtWarnings(const std::string& name, const AnsiArt& art
                        " brought down to the nearest of the 16 PC colours");
   }
   if (art.brightBackgroundCells > 0) {
-    warnings.push_back(name + ": " +
-                       Count(static_cast<std::size_t>(art.brightBackgroundCells), "cell") +
-                       " with a bright background, which the text screen holds as "
-                       "background 0-7 with bit 7 set; the show draws them blinking");
+    warnings.push_back(BrightBackgroundWarning(name, art.brightBackgroundCells));
   }
   return warnings;
+}
+
+int WriteCellArt(const CommandArguments& arguments, const CellArt& art, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  std::vector<std::string> warnings;
+  for (const std::string& warning : art.warnings) {
+    warnings.push_back(in + ": " + warning);
+  }
+  if (art.brightBackgroundCells > 0) {
+    warnings.push_back(BrightBackgroundWarning(in, art.brightBackgroundCells));
+  }
+  PrintWarnings(io, warnings);
+  WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
+  return 0;
 }
 
 std::string CellList(const std::vector<CellPosition>& cells) {
@@ -88,6 +108,15 @@ int RunScrFromAns(const CommandArguments& arguments, KitStreams& io) {
   PrintWarnings(io, ArtWarnings(in, art));
   WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
   return 0;
+}
+
+int RunScrFromXBin(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  return WriteCellArt(arguments, ReadXBin(in, ReadFileBytes(in)), io);
+}
+
+int RunScrFromBin(const CommandArguments& arguments, KitStreams& io) {
+  return WriteCellArt(arguments, ReadBinaryText(ReadFileBytes(arguments.operands[0])), io);
 }
 
 int RunScrToAns(const CommandArguments& arguments, KitStreams& io) {

@@ -66,6 +66,17 @@ for art in colours cursor sauce_ice; do
 done
 expect 2 "exclude each other" "$kit" scr from-ans --utf8 --cp437 "$work/plain.ans" "$work/x.scr"
 
+# XBin and BIN: the first cell lands in the screen image file's first cell.
+{ printf 'XBIN\032\120\000\001\000\020\000V\036'; head -c 158 /dev/zero; } >"$work/one.xb"
+expect 0 "" "$kit" scr from-xbin "$work/one.xb" "$work/xb.scr"
+[ "$(head -c 9 "$work/xb.scr" | od -An -tx1 | tr -d ' ')" = fd00b80000a00f561e ] ||
+  fail "from-xbin wrote the wrong header or first cell"
+{ printf 'V\036'; head -c 318 /dev/zero; } >"$work/one.bin"
+expect 0 "" "$kit" scr from-bin "$work/one.bin" "$work/bin.scr"
+cmp -s "$work/xb.scr" "$work/bin.scr" || fail "from-bin and from-xbin differ on the same cells"
+expect 1 "one.xb: not a screen image file: it is an XBin file" "$kit" scr info "$work/one.xb"
+expect 1 "plain.ans: not an XBin file" "$kit" scr from-xbin "$work/plain.ans" "$work/x.scr"
+
 # Commands that read a screen image file refuse anything else.
 : >"$work/empty.scr"
 for command in info to-ans show; do
