@@ -105,8 +105,10 @@ expect 1 "scr show: no terminal to draw on" setsid -w "$kit" scr show "$work/pla
 # mml entries: one line per entry; a refused string gives its error and where.
 expect 0 "" "$kit" mml entries A
 [ "$(cat "$work/out")" = "$(printf 'Note 262 1760\nGap 37 0')" ] || fail "mml entries A: $(cat "$work/out")"
-expect 1 "^velqua-kit: Illegal function call (error 5) at character 7$" "$kit" mml entries T100L65
-expect 1 "at character 2 of string 2$" "$kit" mml entries C O9
+expect 1 "^velqua-kit: L65: length above 64 (Illegal function call, error 5, at character 7)$" \
+  "$kit" mml entries T100L65
+expect 1 "O9: octave above 6 (Illegal function call, error 5, at character 2 of string 2)$" \
+  "$kit" mml entries C O9
 expect 2 "mml entries: expected STRING..." "$kit" mml entries
 expect 0 "" "$kit" tune entries
 [ "$(wc -l <"$work/out")" = 322 ] || fail "tune entries: $(wc -l <"$work/out") lines, not 322"
@@ -120,7 +122,8 @@ expect 0 "" "$kit" mml render -o "$work/a.wav" A
   fail "a.wav: not a 48000 Hz mono 16-bit WAV"
 [ "$(stat -c %s "$work/a.wav")" = $(( 44 + 2 * $(samples 300) )) ] || fail "a.wav: wrong length"
 expect 2 "mml render: -o OUT.wav is needed" "$kit" mml render A
-expect 1 "Illegal function call (error 5) at character 3" "$kit" mml render -o "$work/b.wav" L65
+expect 1 "L65: length above 64 (Illegal function call, error 5, at character 3)" \
+  "$kit" mml render -o "$work/b.wav" L65
 [ ! -e "$work/b.wav" ] || fail "a refused string still wrote b.wav"
 expect 0 "" "$kit" tune render -o "$work/tune.wav"
 [ "$(stat -c %s "$work/tune.wav")" = $(( 44 + 2 * $(samples $((161 * 88 + 1))) )) ] ||
