@@ -8,6 +8,7 @@
 
 #include "tools/kit_commands.h"
 #include "tools/kit_error.h"
+#include "tools/music_reference.h"
 
 namespace velqua {
 
@@ -113,6 +114,16 @@ constexpr CommandSpec kCommands[] = {
      "Examples:\n  velqua-kit mml render -o scale.wav \"T150 L8 O3 CDEFGAB>C\"\n"
      "  velqua-kit mml render -o - \"L8 CDEFGAB\" | aplay\n",
      1, kAny, "--force", "-o", RunMmlRender},
+    {"mml", "play", "STRING...", "music strings played on the sound device",
+     "Plays the music of `mml entries` on the sound device, as the show plays its\n"
+     "tune: the same tone output (SDL2's audio), the same square wave and timing.\n"
+     "The strings are read in full first: a refused one plays nothing. Ctrl+C\n"
+     "stops the sound at once (status 130). With no sound device to open, the\n"
+     "command says so and ends with status 1; SDL_AUDIODRIVER picks SDL's driver.\n"
+     "`velqua-kit mml --help` is a reference of the music language.\n\n"
+     "Examples:\n  velqua-kit mml play \"T150 L8 O3 CDEFGAB>C\"\n"
+     "  velqua-kit mml play MB T100 \"L16 ML O2 A B > C D E\"\n",
+     1, kAny, "", "", RunMmlPlay},
     {"tune", "entries", "", "the note-queue entries of the show's tune",
      "Runs the show on a machine of its own, with nobody pressing a key and a\n"
      "picture without figures, and prints the entries of its tune as they sound,\n"
@@ -133,7 +144,9 @@ std::string Overview() {
   std::ostringstream text;
   text << "velqua-kit: pictures and music for the velqua show\n\n"
        << "Usage: velqua-kit COMMAND [ARGUMENTS]\n"
-       << "       velqua-kit COMMAND --help   explains one command, with an example\n\n"
+       << "       velqua-kit COMMAND --help   explains one command, with an example\n"
+       << "       velqua-kit mml --help       the music language in brief\n"
+       << "       velqua-kit --version\n\n"
        << "Commands:\n";
   for (const CommandSpec& command : kCommands) {
     std::string head = std::string(command.group) + " " + command.name;
@@ -142,6 +155,17 @@ std::string Overview() {
   }
   text << "\n" << kOutputsHelp;
   return text.str();
+}
+
+// The music language, then the music commands.
+std::string MusicHelp() {
+  std::string text = std::string(kMusicReference) + "\nCommands:\n";
+  for (const CommandSpec& command : kCommands) {
+    if (std::string_view(command.group) == "mml") {
+      text += "  velqua-kit mml " + std::string(command.name) + " " + command.synopsis + "\n";
+    }
+  }
+  return text;
 }
 
 std::string HelpOf(const CommandSpec& command) {
@@ -211,6 +235,10 @@ int Dispatch(const std::vector<std::string>& words, KitStreams& io) {
     io.out << Overview();
     return 0;
   }
+  if (words[0] == "--version") {
+    io.out << kProgram << " " << VELQUA_VERSION << "\n";
+    return 0;
+  }
   const bool groupKnown = std::any_of(std::begin(kCommands), std::end(kCommands),
                                       [&](const CommandSpec& c) { return words[0] == c.group; });
   if (!groupKnown) {
@@ -220,7 +248,7 @@ int Dispatch(const std::vector<std::string>& words, KitStreams& io) {
     Usage(words[0] + ": which command?", "");
   }
   if (IsHelp(words[1])) {
-    io.out << Overview();
+    io.out << (words[0] == "mml" ? MusicHelp() : Overview());
     return 0;
   }
   for (const CommandSpec& command : kCommands) {

@@ -21,6 +21,7 @@ int RunScrShow(const CommandArguments& arguments, KitStreams& io);
 int RunScrInfo(const CommandArguments& arguments, KitStreams& io);
 int RunMmlEntries(const CommandArguments& arguments, KitStreams& io);
 int RunMmlRender(const CommandArguments& arguments, KitStreams& io);
+int RunMmlPlay(const CommandArguments& arguments, KitStreams& io);
 int RunTuneEntries(const CommandArguments& arguments, KitStreams& io);
 int RunTuneRender(const CommandArguments& arguments, KitStreams& io);
 

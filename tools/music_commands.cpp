@@ -1,10 +1,11 @@
-// The music commands: mml entries and render, tune entries and render.
+// The music commands: mml entries, render and play, tune entries and render.
 #include <string>
 #include <vector>
 
 #include "console/error_messages.h"
 #include "tools/kit_commands.h"
 #include "tools/kit_error.h"
+#include "tools/music_playback.h"
 #include "tools/music_recording.h"
 #include "tools/music_refusal.h"
 #include "tools/wav_output.h"
@@ -46,6 +47,20 @@ int RunMmlEntries(const CommandArguments& arguments, KitStreams& io) {
     ThrowRefusal(recording, arguments.operands);
   }
   return 0;
+}
+
+int RunMmlPlay(const CommandArguments& arguments, KitStreams&) {
+  const MusicRecording recording = RecordMusic(arguments.operands);
+  if (recording.failure) {
+    ThrowRefusal(recording, arguments.operands);
+  }
+  const PlaybackEnd end = PlayOnSoundDevice(recording);
+  if (end.way == PlaybackEnd::Way::NoDevice) {
+    throw KitFailure("mml play: no sound device could be opened (through SDL2's audio; "
+                     "SDL_AUDIODRIVER picks its driver)");
+  }
+  // Stopped from outside: the status a shell gives a program the signal ended.
+  return end.way == PlaybackEnd::Way::Interrupted ? 128 + end.signal : 0;
 }
 
 int RunTuneEntries(const CommandArguments&, KitStreams& io) {

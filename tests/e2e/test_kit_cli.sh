@@ -2,13 +2,8 @@
 # velqua-kit's exit statuses and messages, and the ANSI art round trip, on
 # the real binary. Called as: test_kit_cli.sh <velqua binary> <build dir>.
 set -u
-kit="$2/velqua-kit"
+. "$(dirname "$0")/kit_lib.sh"
 fixtures="$(cd "$(dirname "$0")/../fixtures/kit" && pwd)"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # expect STATUS STDERR-PATTERN command...: the status, and a one-line
 # message matching the pattern (empty pattern: no message at all).
@@ -29,6 +24,20 @@ expect 0 "" "$kit" --help
 grep -q "scr from-ans" "$work/out" || fail "--help lists no commands"
 expect 0 "" "$kit" scr from-ans --help
 grep -q "Example" "$work/out" || fail "scr from-ans --help has no example"
+expect 0 "" "$kit" --version
+grep -q "^velqua-kit [0-9][0-9.]*$" "$work/out" || fail "--version: $(cat "$work/out")"
+# Every command explains itself with an example.
+"$kit" --help | sed -n 's/^  \(scr\|mml\|tune\) \([a-z-]*\) .*/\1 \2/p' >"$work/commands"
+[ "$(wc -l <"$work/commands")" -ge 12 ] || fail "--help lists $(wc -l <"$work/commands") commands"
+while read -r group name; do
+  expect 0 "" "$kit" "$group" "$name" --help
+  grep -q "^Examples\?:" "$work/out" || fail "$group $name --help has no example"
+done <"$work/commands"
+# mml --help is the music language in brief.
+expect 0 "" "$kit" mml --help
+for word in "T n" "MB" "N n" "T31: tempo below 32" "error 13" "mml play"; do
+  grep -q -- "$word" "$work/out" || fail "mml --help lacks '$word'"
+done
 expect 2 "no command given" "$kit"
 expect 2 "unknown command frobnicate" "$kit" frobnicate
 expect 2 "unknown command scr paint" "$kit" scr paint

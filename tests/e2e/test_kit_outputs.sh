@@ -4,11 +4,7 @@
 # in a scratch folder, devices made there with mknod.
 # Called as: test_kit_outputs.sh <velqua binary> <build dir>.
 set -u
-kit="$(cd "$2" && pwd)/velqua-kit"
-work="$(mktemp -d)"
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/kit_lib.sh"
 
 # The inputs of the writing commands; each command writes its output to $1.
 printf '\033[1;33;44mVELQUA\033[0m\r\n' >"$work/in.ans"
