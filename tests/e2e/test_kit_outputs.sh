@@ -91,6 +91,17 @@ for w in $writers; do
   [ -z "$remaining" ] || fail "$w: left behind: $remaining"
 done
 
+# Standard output on a full device: text and binary alike, a message and status 1.
+if [ "$have_devices" = 1 ]; then
+  for command in "tune entries" "mml render -o - A" "scr to-ans $work/expected/from_ans"; do
+    # shellcheck disable=SC2086
+    "$kit" $command >full 2>err
+    status=$?
+    [ "$status" = 1 ] || fail "$command > full: status $status"
+    grep -q "^velqua-kit: standard output: cannot write" err || fail "$command > full: $(cat err)"
+  done
+fi
+
 # As somebody who may not write here: refused, status 1, the file intact.
 if [ "$(id -u)" = 0 ] && command -v setpriv >"$work/which"; then
   as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
