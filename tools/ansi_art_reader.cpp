@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+
+#include "platform/posix/pc_charset.h"
+#include "tools/pc_palette.h"
 
 namespace velqua {
 
@@ -58,10 +62,38 @@ std::string Describe(ByteView bytes) {
   return text;
 }
 
+// The length of the UTF-8 sequence at i and its code point, or 0 for bytes
+// that are no UTF-8 (a stray continuation, a cut or overlong sequence, a
+// surrogate, beyond U+10FFFF).
+std::size_t DecodeUtf8(ByteView bytes, std::size_t i, char32_t& codePoint) {
+  const auto lead = static_cast<std::uint8_t>(bytes[i]);
+  const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
+                             : lead < 0xF5                                    ? 4
+                                                                              : 0;
+  if (length == 0 || i + length > bytes.size()) {
+    return 0;
+  }
+  static constexpr std::uint8_t kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t value = lead & kLeadMask[length];
+  for (std::size_t k = 1; k < length; k++) {
+    const auto next = static_cast<std::uint8_t>(bytes[i + k]);
+    if ((next & 0xC0) != 0x80) {
+      return 0;
+    }
+    value = value << 6 | (next & 0x3F);
+  }
+  static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+    return 0;
+  }
+  codePoint = value;
+  return length;
+}
+
 class Reader {
  public:
-  Reader(ByteView content, bool iceColours, AnsiArt& art)
-      : content_(content), ice_(iceColours), art_(art) {}
+  Reader(ByteView content, bool iceColours, bool utf8, AnsiArt& art)
+      : content_(content), ice_(iceColours), utf8_(utf8), art_(art) {}
 
   void Run() {
     std::size_t i = 0;
@@ -70,7 +102,13 @@ class Reader {
       if (byte == kEndOfFile) {
         break;
       }
-      i = byte == kEscape ? Escape(i) : Plain(byte, i);
+      if (byte == kEscape) {
+        i = Escape(i);
+      } else if (utf8_ && byte >= 0x80) {
+        i = Utf8Character(i);
+      } else {
+        i = Plain(byte, i);
+      }
     }
     for (int k = 0; k < kScreenCells; k++) {
       art_.brightBackgroundCells += bright_[static_cast<std::size_t>(k)] ? 1 : 0;
@@ -78,6 +116,24 @@ class Reader {
   }
 
  private:
+  std::size_t Utf8Character(std::size_t i) {
+    char32_t codePoint = 0;
+    const std::size_t length = DecodeUtf8(content_, i, codePoint);
+    if (length == 0) {
+      Note(i, "byte " + Describe(content_.substr(i, 1)) + " is no UTF-8; read as \"?\"");
+      Put('?');
+      return i + 1;
+    }
+    const auto code = UnicodeToPcCharacter(codePoint);
+    if (!code) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
+      Note(i, std::string(name) + " is no character of the PC set; read as \"?\"");
+    }
+    Put(code ? *code : static_cast<std::uint8_t>('?'));
+    return i + length;
+  }
+
   std::size_t Plain(std::uint8_t byte, std::size_t i) {
     if (byte == kReturn) {
       at_.column = 0;
@@ -226,13 +282,40 @@ class Reader {
         pen_.background = kAnsiColourOfPc[code - 100];
         pen_.brightBackground = true;
       } else if (code == 38 || code == 48) {
-        // 38;5;n and 38;2;r;g;b name colours outside the 16 of the palette.
-        i += s.Param(i + 1, 0) == 5 ? 2u : 4u;
-        Note(start, "colour SGR " + std::to_string(code) + " outside the PC palette ignored");
+        i = ExtendedColour(s, i, start);
       } else if (!SgrSwitch(code)) {
         Note(start, "SGR " + std::to_string(code) + " ignored");
       }
     }
+  }
+
+  // 38;5;N or 38;2;R;G;B (48 for the background) at params[i]: the nearest
+  // PC colour. Returns the index of its last parameter.
+  std::size_t ExtendedColour(const Sequence& s, std::size_t i, std::size_t start) {
+    const int code = s.params[i];
+    const int form = s.Param(i + 1, 0);
+    Rgb colour;
+    if (form == 5) {
+      colour = XtermColour(std::clamp(s.Param(i + 2, 0), 0, 255));
+    } else if (form == 2) {
+      auto level = [&](std::size_t k) {
+        return static_cast<std::uint8_t>(std::clamp(s.Param(i + k, 0), 0, 255));
+      };
+      colour = {level(2), level(3), level(4)};
+    } else {
+      Note(start, "colour SGR " + std::to_string(code) + ";" + std::to_string(form) + " ignored");
+      return s.params.size();
+    }
+    const int pc = NearestPcColour(colour);
+    if (code == 38) {
+      pen_.foreground = pc & 7;
+      pen_.brightForeground = pc >= 8;
+    } else {
+      pen_.background = pc & 7;
+      pen_.brightBackground = pc >= 8;
+    }
+    art_.mappedColours++;
+    return i + (form == 5 ? 2u : 4u);
   }
 
   bool SgrSwitch(int code) {
@@ -289,6 +372,7 @@ class Reader {
 
   ByteView content_;
   bool ice_;
+  bool utf8_;
   AnsiArt& art_;
   Pen pen_;
   Position at_;
@@ -299,7 +383,21 @@ class Reader {
 
 }  // namespace
 
-AnsiArt ReadAnsiArt(ByteView file) {
+bool LooksLikeUtf8(ByteView content) {
+  bool multibyte = false;
+  for (std::size_t i = 0; i < content.size();) {
+    char32_t codePoint = 0;
+    const std::size_t length = DecodeUtf8(content, i, codePoint);
+    if (length == 0) {
+      return false;
+    }
+    multibyte = multibyte || length > 1;
+    i += length;
+  }
+  return multibyte;
+}
+
+AnsiArt ReadAnsiArt(ByteView file, ArtEncoding encoding) {
   AnsiArt art;
   art.sauce = FindSauce(file);
   ByteView content = file;
@@ -307,7 +405,9 @@ AnsiArt ReadAnsiArt(ByteView file) {
     content = content.substr(0, art.sauce->start);
   }
   const bool ice = art.sauce && art.sauce->CharacterArt() && art.sauce->IceColours();
-  Reader(content, ice, art).Run();
+  art.utf8 = encoding == ArtEncoding::Utf8 ||
+             (encoding == ArtEncoding::Detect && LooksLikeUtf8(content));
+  Reader(content, ice, art.utf8, art).Run();
   return art;
 }
 

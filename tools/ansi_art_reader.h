@@ -15,7 +15,14 @@
 // attribute; the adapter's blink switch decides which it shows), so a bright
 // background (SGR 100-107, or SGR 5 in iCE-colour art) is stored as
 // background 0-7 with bit 7 set: the same byte the art's own screen held.
-// The show draws bit 7 as blink.
+// The show draws bit 7 as blink. SGR 38 and 48 with 5;N (xterm's 256
+// colours) or 2;R;G;B (truecolour) take the nearest of the 16 PC colours,
+// a bright background again as bit 7.
+//
+// The characters are the PC character set or UTF-8 (what `scr to-ans
+// --utf8` and terminals write, the PC glyphs standing for their codes):
+// found by the content unless the caller says which. Art whose bytes above
+// 127 all form UTF-8 is read as UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -36,15 +43,22 @@ struct ArtNote {
   std::string text;
 };
 
+enum class ArtEncoding { Detect, PcCharacterSet, Utf8 };
+
 struct AnsiArt {
   CellGrid cells;                     // rows beyond 25 are not kept
   int rows = 0;                       // rows the art writes, also beyond 25
   std::optional<SauceRecord> sauce;
   int brightBackgroundCells = 0;      // cells stored with bit 7 for a bright background
-  std::vector<ArtNote> notes;         // sequences ignored
+  std::vector<ArtNote> notes;         // sequences ignored, characters the set lacks
+  bool utf8 = false;                  // read as UTF-8
+  int mappedColours = 0;              // 256-colour and truecolour SGRs brought down to 16
 };
 
-AnsiArt ReadAnsiArt(ByteView file);
+AnsiArt ReadAnsiArt(ByteView file, ArtEncoding encoding = ArtEncoding::Detect);
+
+// Whether the bytes above 127 of the content all form UTF-8 (and there are some).
+bool LooksLikeUtf8(ByteView content);
 
 // The palette order of ANSI colours 0-7 and PC colours 0-7 differ (ANSI 1 is
 // red, PC 1 is blue); the mapping is its own inverse.

@@ -99,7 +99,9 @@ WrittenArt WriteAnsiArt(const CellGrid& cells, ArtCharacters characters) {
                        : ArtSgrChange(pen, cell.attribute);
       pen = cell.attribute;
       if (terminal) {
-        AppendUtf8(text, PcCharacterToUnicode(cell.character));
+        // 0xFF as the no-break space it is, not the display's plain blank,
+        // so that the art reads back into the same character.
+        AppendUtf8(text, cell.character == 0xFF ? U'\u00A0' : PcCharacterToUnicode(cell.character));
       } else if (ArtCarries(cell.character)) {
         text += static_cast<char>(cell.character);
       } else {

@@ -8,6 +8,7 @@
 
 #include "tools/kit_commands.h"
 #include "tools/kit_error.h"
+#include "tools/music_reference.h"
 
 namespace velqua {
 
@@ -36,10 +37,33 @@ constexpr CommandSpec kCommands[] = {
      "Rows beyond 25 are cut off. A bright background (SGR 100-107, or blink in\n"
      "iCE-colour art) is stored as bit 7 of the attribute, as the PC's display\n"
      "memory holds it; the show draws that bit as blink. Warnings go to standard\n"
-     "error. OUT.SCR may be - for standard output (see Outputs in `velqua-kit\n"
-     "--help`; --force writes to a terminal).\n\n"
-     "Example:\n  velqua-kit scr from-ans logo.ans VELQUA.SCR\n",
-     2, 2, "--force", "", RunScrFromAns},
+     "error. SGR 38/48 with 5;N (256 colours) or 2;R;G;B (truecolour) take the\n"
+     "nearest of the 16 PC colours, with one warning for the file.\n"
+     "The characters are the PC character set (code page 437) or UTF-8 with the\n"
+     "PC glyphs, as `scr to-ans --utf8` and terminals write them: art whose bytes\n"
+     "above 127 all form UTF-8 is read as UTF-8; --utf8 or --cp437 says which.\n"
+     "OUT.SCR may be - for standard output (see Outputs in `velqua-kit --help`;\n"
+     "--force writes to a terminal).\n\n"
+     "Examples:\n  velqua-kit scr from-ans logo.ans VELQUA.SCR\n"
+     "  velqua-kit scr to-ans VELQUA.SCR --utf8 | velqua-kit scr from-ans - COPY.SCR\n",
+     2, 2, "--force --utf8 --cp437", "", RunScrFromAns},
+    {"scr", "from-xbin", "IN.XB OUT.SCR", "XBin art to a screen image file",
+     "Reads an XBin file (plain or compressed) and writes its top-left 80 x 25\n"
+     "cells as a screen image file. A palette of its own is brought down to the\n"
+     "nearest of the 16 PC colours; a font of its own is noted and not used, as\n"
+     "the show draws the PC's characters. iCE colours (a bright background) are\n"
+     "stored as bit 7, which the show draws as blink. Warnings go to standard\n"
+     "error. OUT.SCR may be - for standard output (--force writes to a terminal).\n\n"
+     "Example:\n  velqua-kit scr from-xbin logo.xb VELQUA.SCR\n",
+     2, 2, "--force", "", RunScrFromXBin},
+    {"scr", "from-bin", "IN.BIN OUT.SCR", "BIN (raw character and attribute pairs) to a screen image file",
+     "Reads a BIN file, display memory as it stands: character and attribute\n"
+     "pairs, 160 columns a row unless a SAUCE record (BinaryText) gives the\n"
+     "width, with its iCE-colour flag. Its top-left 80 x 25 cells become a screen\n"
+     "image file; cutting off anything but blanks is a warning. OUT.SCR may be -\n"
+     "for standard output (--force writes to a terminal).\n\n"
+     "Example:\n  velqua-kit scr from-bin logo.bin VELQUA.SCR\n",
+     2, 2, "--force", "", RunScrFromBin},
     {"scr", "from-text", "TEXT COLOURS OUT.SCR", "picture source (text and colours) to a screen image file",
      "Builds a screen image file from the readable source form of the bundled\n"
      "picture: TEXT, a grid of the picture's characters in UTF-8 with the PC\n"
@@ -90,6 +114,16 @@ constexpr CommandSpec kCommands[] = {
      "Examples:\n  velqua-kit mml render -o scale.wav \"T150 L8 O3 CDEFGAB>C\"\n"
      "  velqua-kit mml render -o - \"L8 CDEFGAB\" | aplay\n",
      1, kAny, "--force", "-o", RunMmlRender},
+    {"mml", "play", "STRING...", "music strings played on the sound device",
+     "Plays the music of `mml entries` on the sound device, as the show plays its\n"
+     "tune: the same tone output (SDL2's audio), the same square wave and timing.\n"
+     "The strings are read in full first: a refused one plays nothing. Ctrl+C\n"
+     "stops the sound at once (status 130). With no sound device to open, the\n"
+     "command says so and ends with status 1; SDL_AUDIODRIVER picks SDL's driver.\n"
+     "`velqua-kit mml --help` is a reference of the music language.\n\n"
+     "Examples:\n  velqua-kit mml play \"T150 L8 O3 CDEFGAB>C\"\n"
+     "  velqua-kit mml play MB T100 \"L16 ML O2 A B > C D E\"\n",
+     1, kAny, "", "", RunMmlPlay},
     {"tune", "entries", "", "the note-queue entries of the show's tune",
      "Runs the show on a machine of its own, with nobody pressing a key and a\n"
      "picture without figures, and prints the entries of its tune as they sound,\n"
@@ -152,7 +186,9 @@ std::string Overview() {
   std::ostringstream text;
   text << "velqua-kit: pictures and music for the velqua show\n\n"
        << "Usage: velqua-kit COMMAND [ARGUMENTS]\n"
-       << "       velqua-kit COMMAND --help   explains one command, with an example\n\n"
+       << "       velqua-kit COMMAND --help   explains one command, with an example\n"
+       << "       velqua-kit mml --help       the music language in brief\n"
+       << "       velqua-kit --version\n\n"
        << "Commands:\n";
   for (const CommandSpec& command : kCommands) {
     std::string head = std::string(command.group) + " " + command.name;
@@ -161,6 +197,17 @@ std::string Overview() {
   }
   text << "\n" << kOutputsHelp;
   return text.str();
+}
+
+// The music language, then the music commands.
+std::string MusicHelp() {
+  std::string text = std::string(kMusicReference) + "\nCommands:\n";
+  for (const CommandSpec& command : kCommands) {
+    if (std::string_view(command.group) == "mml") {
+      text += "  velqua-kit mml " + std::string(command.name) + " " + command.synopsis + "\n";
+    }
+  }
+  return text;
 }
 
 std::string HelpOf(const CommandSpec& command) {
@@ -240,6 +287,10 @@ int Dispatch(const std::vector<std::string>& words, KitStreams& io) {
     io.out << Overview();
     return 0;
   }
+  if (words[0] == "--version") {
+    io.out << kProgram << " " << VELQUA_VERSION << "\n";
+    return 0;
+  }
   const bool groupKnown = std::any_of(std::begin(kCommands), std::end(kCommands),
                                       [&](const CommandSpec& c) { return words[0] == c.group; });
   if (!groupKnown) {
@@ -249,7 +300,7 @@ int Dispatch(const std::vector<std::string>& words, KitStreams& io) {
     Usage(words[0] + ": which command?", "");
   }
   if (IsHelp(words[1])) {
-    io.out << Overview();
+    io.out << (words[0] == "mml" ? MusicHelp() : Overview());
     return 0;
   }
   for (const CommandSpec& command : kCommands) {

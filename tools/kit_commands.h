@@ -13,12 +13,15 @@ inline OutputRequest BinaryOutput(const CommandArguments& arguments) {
 }
 
 int RunScrFromAns(const CommandArguments& arguments, KitStreams& io);
+int RunScrFromXBin(const CommandArguments& arguments, KitStreams& io);
+int RunScrFromBin(const CommandArguments& arguments, KitStreams& io);
 int RunScrFromText(const CommandArguments& arguments, KitStreams& io);
 int RunScrToAns(const CommandArguments& arguments, KitStreams& io);
 int RunScrShow(const CommandArguments& arguments, KitStreams& io);
 int RunScrInfo(const CommandArguments& arguments, KitStreams& io);
 int RunMmlEntries(const CommandArguments& arguments, KitStreams& io);
 int RunMmlRender(const CommandArguments& arguments, KitStreams& io);
+int RunMmlPlay(const CommandArguments& arguments, KitStreams& io);
 int RunTuneEntries(const CommandArguments& arguments, KitStreams& io);
 int RunTuneRender(const CommandArguments& arguments, KitStreams& io);
 int RunScrPng(const CommandArguments& arguments, KitStreams& io);

@@ -23,7 +23,9 @@ constexpr std::size_t kMaximumFileBytes = 64 * 1024 * 1024;
 }  // namespace
 
 ByteString ReadFileBytes(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // "-" is standard input, read through a descriptor of our own to close.
+  const int fd = path == "-" ? ::fcntl(0, F_DUPFD_CLOEXEC, 0)
+                             : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     Fail(path, "read", errno);
   }

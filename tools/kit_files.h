@@ -7,7 +7,8 @@
 
 namespace velqua {
 
-// Throws KitFailure "PATH: cannot read: reason".
+// The whole file, "-" standard input. Throws KitFailure "PATH: cannot read:
+// reason".
 ByteString ReadFileBytes(const std::string& path);
 
 // Binary output to PATH as WriteOutputFile makes it ("-" standard output, a

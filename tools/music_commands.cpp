@@ -1,10 +1,13 @@
-// The music commands: mml entries and render, tune entries and render.
+// The music commands: mml entries, render and play, tune entries and render.
 #include <string>
+#include <vector>
 
 #include "console/error_messages.h"
 #include "tools/kit_commands.h"
 #include "tools/kit_error.h"
+#include "tools/music_playback.h"
 #include "tools/music_recording.h"
+#include "tools/music_refusal.h"
 #include "tools/wav_output.h"
 
 namespace velqua {
@@ -18,17 +21,20 @@ void PrintEntries(const MusicRecording& recording, KitStreams& io) {
   }
 }
 
-// "Illegal function call (error 5) at character 7", and which string when
-// there are several.
-void ThrowRefusal(const MusicRecording& recording, std::size_t strings) {
+// "L65: length above 64 (Illegal function call, error 5, at character 7)",
+// and which string when there are several.
+void ThrowRefusal(const MusicRecording& recording, const std::vector<std::string>& strings) {
   const MusicFailure& failure = *recording.failure;
-  std::string message = std::string(ErrorText(failure.code)) + " (error " +
-                        std::to_string(failure.code) + ") at character " +
-                        std::to_string(failure.position);
-  if (strings > 1) {
-    message += " of string " + std::to_string(recording.failedString + 1);
+  std::string where = std::string(ErrorText(failure.code)) + ", error " +
+                      std::to_string(failure.code) + ", at character " +
+                      std::to_string(failure.position);
+  if (strings.size() > 1) {
+    where += " of string " + std::to_string(recording.failedString + 1);
   }
-  throw KitFailure(message);
+  const std::string why = recording.failedString < strings.size()
+                              ? ExplainRefusal(strings[recording.failedString], failure)
+                              : "";
+  throw KitFailure(why.empty() ? where : why + " (" + where + ")");
 }
 
 }  // namespace
@@ -38,9 +44,23 @@ int RunMmlEntries(const CommandArguments& arguments, KitStreams& io) {
   PrintEntries(recording, io);
   if (recording.failure) {
     io.out.flush();
-    ThrowRefusal(recording, arguments.operands.size());
+    ThrowRefusal(recording, arguments.operands);
   }
   return 0;
+}
+
+int RunMmlPlay(const CommandArguments& arguments, KitStreams&) {
+  const MusicRecording recording = RecordMusic(arguments.operands);
+  if (recording.failure) {
+    ThrowRefusal(recording, arguments.operands);
+  }
+  const PlaybackEnd end = PlayOnSoundDevice(recording);
+  if (end.way == PlaybackEnd::Way::NoDevice) {
+    throw KitFailure("mml play: no sound device could be opened (through SDL2's audio; "
+                     "SDL_AUDIODRIVER picks its driver)");
+  }
+  // Stopped from outside: the status a shell gives a program the signal ended.
+  return end.way == PlaybackEnd::Way::Interrupted ? 128 + end.signal : 0;
 }
 
 int RunTuneEntries(const CommandArguments&, KitStreams& io) {
@@ -51,7 +71,7 @@ int RunTuneEntries(const CommandArguments&, KitStreams& io) {
 int RunMmlRender(const CommandArguments& arguments, KitStreams&) {
   const MusicRecording recording = RecordMusic(arguments.operands);
   if (recording.failure) {
-    ThrowRefusal(recording, arguments.operands.size());
+    ThrowRefusal(recording, arguments.operands);
   }
   WriteWavOutput(arguments.options.at("-o"), recording, BinaryOutput(arguments));
   return 0;

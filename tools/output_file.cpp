@@ -1,7 +1,6 @@
 #include "tools/output_file.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,29 +18,6 @@ constexpr int kMaximumLinks = 40;
 
 constexpr const char* kTerminalRefused =
     "it is a terminal, and the output is binary (--force writes it all the same)";
-
-// The signals that end a program from outside: while a temporary is written
-// they are held, and looked for between writes, so that the temporary goes
-// before the program does.
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    sigaddset(&set, signal);
-  }
-  return set;
-}
-
-bool EndingSignalPending() {
-  sigset_t pending;
-  sigpending(&pending);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    if (sigismember(&pending, signal) == 1) {
-      return true;
-    }
-  }
-  return false;
-}
 
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -189,9 +165,7 @@ void OutputFile::StartReplacing(const std::string& path, const struct stat* exis
   if (existing != nullptr && ::access(path.c_str(), W_OK) != 0) {
     Fail(errno);
   }
-  const sigset_t ending = EndingSignals();
-  pthread_sigmask(SIG_BLOCK, &ending, &savedMask_);
-  signalsHeld_ = true;
+  held_.emplace();
   std::string pattern = FolderOf(path) + "/." + LeafOf(path) + ".XXXXXX";
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) {
@@ -222,7 +196,7 @@ void OutputFile::Write(ByteView bytes) {
     }
     done += static_cast<std::size_t>(count);
   }
-  if (signalsHeld_ && EndingSignalPending()) {
+  if (held_ && EndingSignalPending()) {
     Fail("interrupted");
   }
 }
@@ -274,10 +248,7 @@ void OutputFile::Discard() noexcept {
     ::unlink(temporary_.c_str());
     temporary_.clear();
   }
-  if (signalsHeld_) {
-    signalsHeld_ = false;
-    pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
-  }
+  held_.reset();
 }
 
 void WriteOutputFile(const std::string& name, ByteView bytes, const OutputRequest& request) {

@@ -17,12 +17,13 @@
 // user gave it, "standard output" for "-").
 #pragma once
 
-#include <signal.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 
 #include "console/byte_string.h"
+#include "tools/ending_signals.h"
 
 namespace velqua {
 
@@ -65,8 +66,8 @@ class OutputFile {
   bool committed_ = false;
   std::string target_;     // the file renamed over, when replacing
   std::string temporary_;  // beside it
-  bool signalsHeld_ = false;
-  sigset_t savedMask_{};
+  // While a temporary is written, so that it goes before the program does.
+  std::optional<EndingSignalsHeld> held_;
 };
 
 // The whole output in one go: open, write, commit.

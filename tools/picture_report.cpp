@@ -1,5 +1,6 @@
 #include "tools/picture_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -74,8 +75,14 @@ std::string ListFigures(const std::vector<Figure>& figures) {
   return text;
 }
 
-void WarnAboutFigures(const std::string& name, const std::vector<Figure>& figures,
-                      std::vector<std::string>& warnings) {
+// Blank as the screen shows it: the show leaves a blank above a figure
+// that has danced.
+bool ShowsBlank(std::uint8_t character) {
+  return character == ' ' || character == 0x00 || character == 0xFF;
+}
+
+void WarnAboutFigures(const std::string& name, const CellGrid& cells,
+                      const std::vector<Figure>& figures, std::vector<std::string>& warnings) {
   for (const Figure& figure : figures) {
     const std::string where = name + ": figure \"" + figure.glyph + "\" at row " +
                               std::to_string(figure.row) + ", column " +
@@ -88,10 +95,20 @@ void WarnAboutFigures(const std::string& name, const std::vector<Figure>& figure
       warnings.push_back(where + ": started with the cursor on row 25, the show scrolls the "
                          "picture up one row, which puts this figure in row 1");
     }
-    for (const Figure& above : figures) {
-      if (above.column == figure.column && above.row == figure.row - 1) {
-        warnings.push_back(where + ": its animation wipes out the figure above it");
-      }
+    if (figure.row < 2) {
+      continue;
+    }
+    const bool figureAbove = std::any_of(figures.begin(), figures.end(), [&](const Figure& above) {
+      return above.column == figure.column && above.row == figure.row - 1;
+    });
+    const auto above = cells[static_cast<std::size_t>(CellIndex(figure.row - 1, figure.column))];
+    if (figureAbove) {
+      warnings.push_back(where + ": its animation wipes out the figure above it");
+    } else if (!ShowsBlank(above.character)) {
+      char code[8];
+      std::snprintf(code, sizeof code, "%02Xh", unsigned{above.character});
+      warnings.push_back(where + ": the cell above it holds character " + code +
+                         ", which the show leaves blank after the figure's dance");
     }
   }
 }
@@ -140,7 +157,8 @@ PictureReport DescribePicture(const std::string& name, ByteView file) {
     text += "  after data   " + std::to_string(available - header->length) +
             " bytes, never read\n";
   }
-  const std::vector<Figure> figures = FindFigures(LoadPicture(file).cells);
+  const CellGrid cells = LoadPicture(file).cells;
+  const std::vector<Figure> figures = FindFigures(cells);
   text += "  figures      " + ListFigures(figures) + "\n";
 
   if (available < header->length) {
@@ -154,7 +172,7 @@ PictureReport DescribePicture(const std::string& name, ByteView file) {
                               " data bytes land outside the text screen (B8000h to B8F9Fh); "
                               "the show does not show them");
   }
-  WarnAboutFigures(name, figures, report.warnings);
+  WarnAboutFigures(name, cells, figures, report.warnings);
   return report;
 }
 

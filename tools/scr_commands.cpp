@@ -1,23 +1,33 @@
-// The picture commands: scr from-ans, from-text, to-ans, show, info.
+// The picture commands: scr from-ans, from-xbin, from-bin, from-text, to-ans,
+// show, info.
 #include <string>
 #include <vector>
 
 #include "console/error_messages.h"
 #include "tools/ansi_art_reader.h"
 #include "tools/ansi_art_writer.h"
+#include "tools/binary_text_reader.h"
 #include "tools/kit_commands.h"
 #include "tools/kit_error.h"
+#include "tools/file_kind.h"
 #include "tools/kit_files.h"
 #include "tools/picture_report.h"
 #include "tools/picture_text.h"
 #include "tools/screen_image_file.h"
 #include "tools/terminal_preview.h"
+#include "tools/xbin_reader.h"
 
 namespace velqua {
 
 namespace {
 
 constexpr std::size_t kBlankedListed = 8;
+
+std::string BrightBackgroundWarning(const std::string& name, int cells) {
+  return name + ": " + Count(static_cast<std::size_t>(cells), "cell") +
+         " with a bright background, which the text screen holds as background 0-7 with "
+         "bit 7 set; the show draws them blinking";
+}
 
 std::vector<std::string> ArtWarnings(const std::string& name, const AnsiArt& art) {
   std::vector<std::string> warnings;
@@ -33,13 +43,29 @@ std::vector<std::string> ArtWarnings(const std::string& name, const AnsiArt& art
     warnings.push_back(name + ": the SAUCE record gives " + std::to_string(art.sauce->width) +
                        " columns; the art is read on 80 columns");
   }
+  if (art.mappedColours > 0) {
+    warnings.push_back(name + ": " + Count(static_cast<std::size_t>(art.mappedColours),
+                                           "256-colour or truecolour SGR") +
+                       " brought down to the nearest of the 16 PC colours");
+  }
   if (art.brightBackgroundCells > 0) {
-    warnings.push_back(name + ": " +
-                       Count(static_cast<std::size_t>(art.brightBackgroundCells), "cell") +
-                       " with a bright background, which the text screen holds as "
-                       "background 0-7 with bit 7 set; the show draws them blinking");
+    warnings.push_back(BrightBackgroundWarning(name, art.brightBackgroundCells));
   }
   return warnings;
+}
+
+int WriteCellArt(const CommandArguments& arguments, const CellArt& art, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  std::vector<std::string> warnings;
+  for (const std::string& warning : art.warnings) {
+    warnings.push_back(in + ": " + warning);
+  }
+  if (art.brightBackgroundCells > 0) {
+    warnings.push_back(BrightBackgroundWarning(in, art.brightBackgroundCells));
+  }
+  PrintWarnings(io, warnings);
+  WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
+  return 0;
 }
 
 std::string CellList(const std::vector<CellPosition>& cells) {
@@ -57,6 +83,7 @@ std::string CellList(const std::vector<CellPosition>& cells) {
 // The picture as the show's loader leaves it; a file the loader refuses
 // outright is a failure, short data a warning.
 CellGrid LoadForShowing(const std::string& name, ByteView file, KitStreams& io) {
+  RequireScreenImage(name, file);
   if (file.size() < kScreenImageHeaderBytes) {
     DescribePicture(name, file);  // throws the failure with its reason
   }
@@ -71,10 +98,25 @@ CellGrid LoadForShowing(const std::string& name, ByteView file, KitStreams& io) 
 
 int RunScrFromAns(const CommandArguments& arguments, KitStreams& io) {
   const std::string& in = arguments.operands[0];
-  const AnsiArt art = ReadAnsiArt(ReadFileBytes(in));
+  if (arguments.Has("--utf8") && arguments.Has("--cp437")) {
+    throw UsageError("scr from-ans: --utf8 and --cp437 exclude each other");
+  }
+  const ArtEncoding encoding = arguments.Has("--utf8")    ? ArtEncoding::Utf8
+                               : arguments.Has("--cp437") ? ArtEncoding::PcCharacterSet
+                                                          : ArtEncoding::Detect;
+  const AnsiArt art = ReadAnsiArt(ReadFileBytes(in), encoding);
   PrintWarnings(io, ArtWarnings(in, art));
   WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
   return 0;
+}
+
+int RunScrFromXBin(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  return WriteCellArt(arguments, ReadXBin(in, ReadFileBytes(in)), io);
+}
+
+int RunScrFromBin(const CommandArguments& arguments, KitStreams& io) {
+  return WriteCellArt(arguments, ReadBinaryText(ReadFileBytes(arguments.operands[0])), io);
 }
 
 int RunScrToAns(const CommandArguments& arguments, KitStreams& io) {
@@ -94,7 +136,9 @@ int RunScrToAns(const CommandArguments& arguments, KitStreams& io) {
 
 int RunScrInfo(const CommandArguments& arguments, KitStreams& io) {
   const std::string& in = arguments.operands[0];
-  const PictureReport report = DescribePicture(in, ReadFileBytes(in));
+  const ByteString file = ReadFileBytes(in);
+  RequireScreenImage(in, file);
+  const PictureReport report = DescribePicture(in, file);
   io.out << report.text;
   PrintWarnings(io, report.warnings);
   return 0;
@@ -124,6 +168,7 @@ int RunScrFromText(const CommandArguments& arguments, KitStreams&) {
 int RunScrShow(const CommandArguments& arguments, KitStreams& io) {
   const std::string& in = arguments.operands[0];
   const ByteString file = ReadFileBytes(in);
+  RequireScreenImage(in, file);
   PrintWarnings(io, DescribePicture(in, file).warnings);  // a short header fails here
   if (!HaveTerminal()) {
     throw KitFailure("scr show: no terminal to draw on (no controlling terminal)");

@@ -4,11 +4,7 @@
 # in a scratch folder, devices made there with mknod.
 # Called as: test_kit_outputs.sh <velqua binary> <build dir>.
 set -u
-kit="$(cd "$2" && pwd)/velqua-kit"
-work="$(mktemp -d)"
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+. "$(dirname "$0")/kit_lib.sh"
 
 # The inputs of the writing commands; each command writes its output to $1.
 printf '\033[1;33;44mVELQUA\033[0m\r\n' >"$work/in.ans"
@@ -94,6 +90,17 @@ for w in $writers; do
   remaining="$(ls -A | grep -v -x -e null -e full -e folder)"
   [ -z "$remaining" ] || fail "$w: left behind: $remaining"
 done
+
+# Standard output on a full device: text and binary alike, a message and status 1.
+if [ "$have_devices" = 1 ]; then
+  for command in "tune entries" "mml render -o - A" "scr to-ans $work/expected/from_ans"; do
+    # shellcheck disable=SC2086
+    "$kit" $command >full 2>err
+    status=$?
+    [ "$status" = 1 ] || fail "$command > full: status $status"
+    grep -q "^velqua-kit: standard output: cannot write" err || fail "$command > full: $(cat err)"
+  done
+fi
 
 # As somebody who may not write here: refused, status 1, the file intact.
 if [ "$(id -u)" = 0 ] && command -v setpriv >"$work/which"; then

@@ -114,8 +114,11 @@ TEST(AnsiArtReader, MalformedSequencesAreNotedAndSkipped) {
   EXPECT_EQ(At(art, 1, 1).character, 'A');
   EXPECT_EQ(At(art, 1, 2).character, 1);  // the byte that broke the sequence
   EXPECT_EQ(At(art, 1, 3).character, 'B');
-  ASSERT_EQ(art.notes.size(), 3u);
-  EXPECT_EQ(art.notes[1].offset, 12u);
+  ASSERT_EQ(art.notes.size(), 2u);
+  EXPECT_EQ(art.notes[0].offset, 12u);
+  // xterm's colour 200 (FF00D7h) comes down to magenta.
+  EXPECT_EQ(At(art, 1, 1).attribute, 0x05);
+  EXPECT_EQ(art.mappedColours, 1);
 }
 
 CellGrid RandomCarriedCells(unsigned seed, int blankPercent) {
