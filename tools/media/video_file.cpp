@@ -255,10 +255,13 @@ class PictureSender {
 
 class SoundSender {
  public:
-  SoundSender(Encoder& encoder, std::vector<float> samples)
+  // Matroska keeps the priming samples in the track's own codec delay, which
+  // readers take off again: there the stream's time starts with them.
+  SoundSender(Encoder& encoder, std::vector<float> samples, bool primingInTrack)
       : encoder_(encoder), samples_(std::move(samples)), frame_(av_frame_alloc()) {
     AVCodecContext* context = encoder.context();
     frameSamples_ = context->frame_size > 0 ? context->frame_size : 1024;
+    ptsOffset_ = primingInTrack ? context->initial_padding : 0;
     frame_->format = context->sample_fmt;
     frame_->nb_samples = frameSamples_;
     frame_->sample_rate = context->sample_rate;
@@ -274,7 +277,7 @@ class SoundSender {
       auto* out = reinterpret_cast<float*>(frame_->data[0]);
       std::fill(out, out + frameSamples_, 0.0f);
       std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(next_), count, out);
-      frame_->pts = static_cast<std::int64_t>(next_);
+      frame_->pts = static_cast<std::int64_t>(next_) + ptsOffset_;
       encoder_.Send(frame_.get());
       next_ += count;
     }
@@ -285,6 +288,7 @@ class SoundSender {
   std::vector<float> samples_;
   Frame frame_;
   int frameSamples_ = 1024;
+  std::int64_t ptsOffset_ = 0;
   std::size_t next_ = 0;
 };
 
@@ -339,7 +343,7 @@ ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer containe
   Check(avformat_write_header(muxer.format, nullptr), "the container's header");
 
   PictureSender pictures(video, width, height);
-  SoundSender samples(audio, std::move(sound));
+  SoundSender samples(audio, std::move(sound), container == VideoContainer::WebM);
   RasterTimeline timeline(recording);
   std::int64_t lastMillisecond = -1;
   IndexedImage last;
