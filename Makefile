@@ -5,10 +5,13 @@
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsdl2-dev \
             libbenchmark-dev libvterm-dev clang clang-16 libclang-rt-16-dev tmux ncurses-bin util-linux
+# velqua-kit's pictures and videos (scr png, show gif, show render): the
+# console font the PC glyphs come from, zlib, the FFmpeg libraries.
+PACKAGES += console-data zlib1g-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build fuzz-build run test test-release test-sanitize test-fuzz fuzz bench deps clean
+.PHONY: all build fuzz-build run test test-release test-sanitize test-fuzz fuzz bench deps clean previews
 
 all: build
 
@@ -66,6 +69,10 @@ bench: deps build-bench/build.ninja
 	bash bench/run_all.sh build-bench
 
 test: test-release test-sanitize test-fuzz
+
+# The README's pictures of the bundled picture, made again by velqua-kit.
+previews: build
+	bash assets/make_previews.sh build/velqua-kit
 
 clean:
 	rm -rf build build-sanitize build-fuzz build-bench

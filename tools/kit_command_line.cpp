@@ -126,7 +126,9 @@ constexpr CommandSpec kCommands[] = {
      "the first seconds of a show as a silent looping GIF",
      "Runs the show as `show record` does and writes its first S seconds (1-60,\n"
      "8 when not given) as an animated GIF that loops for ever: the pictures of\n"
-     "`scr png` with the dancing figures, for web pages and READMEs.\n\n"
+     "`scr png` with the dancing figures, for web pages and READMEs. The loop\n"
+     "ends where the screen is last back as it began within those seconds (no\n"
+     "figure halfway through its dance), so that it joins without a jump.\n\n"
      "Example:\n  velqua-kit show gif -o preview.gif --picture assets/VELQUA.SCR --time 21:30:00.00\n",
      0, 0, "", "-o --picture --time --seconds --scale", RunShowGif},
 };
