@@ -7,7 +7,7 @@ PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsdl2-d
             libbenchmark-dev libvterm-dev clang clang-16 libclang-rt-16-dev tmux ncurses-bin util-linux
 # velqua-kit's pictures and videos (scr png, show gif, show render): the
 # console font the PC glyphs come from, zlib, the FFmpeg libraries.
-PACKAGES += console-data zlib1g-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
+PACKAGES += console-data zlib1g-dev libavformat-dev libavcodec-dev libavutil-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 

@@ -53,7 +53,7 @@ void DrawCell(IndexedImage& image, int index, const Cell& cell, BlinkPhase phase
                         static_cast<std::size_t>(top + line) * kScreenWidthPixels +
                         static_cast<std::size_t>(left);
     for (int x = 0; x < kCellWidthPixels; x++) {
-      row[x] = (bits >> (kCellWidthPixels - 1 - x) & 1u) != 0 ? foreground : background;
+      row[x] = ((bits >> (kCellWidthPixels - 1 - x)) & 1) != 0 ? foreground : background;
     }
   }
 }

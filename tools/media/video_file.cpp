@@ -4,7 +4,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -16,6 +15,7 @@ extern "C" {
 #include "tools/kit_error.h"
 #include "tools/media/raster_timeline.h"
 #include "tools/media/show_soundtrack.h"
+#include "tools/media/yuv_picture.h"
 
 namespace velqua {
 
@@ -39,7 +39,7 @@ struct ContainerCodecs {
 
 constexpr ContainerCodecs kWebM = {"webm", "libvpx-vp9", "libopus", 96000,
                                    {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "30"},
-                                    {"row-mt", "1"}},
+                                    {"tile-columns", "0"}},
                                    {{"application", "audio"}}};
 constexpr ContainerCodecs kMp4 = {"mp4", "libx264", "aac", 128000,
                                   {{"preset", "superfast"}, {"crf", "20"}, {"tune", "animation"},
@@ -67,13 +67,9 @@ struct FrameFree {
 struct PacketFree {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
-struct ScalerFree {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
-using Scaler = std::unique_ptr<SwsContext, ScalerFree>;
 
 // The muxer writes into memory, seeking as the MP4 index needs; the file is
 // written whole afterwards.
@@ -220,15 +216,12 @@ AVSampleFormat FloatFormatOf(const char* name) {
   throw KitFailure(std::string("video: the ") + name + " encoder takes no float samples");
 }
 
-// The pictures, converted to the encoder's YUV 4:2:0 on the way.
+// The pictures, in the encoder's YUV 4:2:0.
 class PictureSender {
  public:
   PictureSender(Encoder& encoder, int width, int height)
-      : encoder_(encoder),
-        frame_(av_frame_alloc()),
-        scaler_(sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
-                               SWS_FAST_BILINEAR, nullptr, nullptr, nullptr)) {
-    if (!frame_ || !scaler_) {
+      : encoder_(encoder), frame_(av_frame_alloc()) {
+    if (!frame_) {
       throw KitFailure("video: out of memory");
     }
     frame_->format = AV_PIX_FMT_YUV420P;
@@ -239,10 +232,8 @@ class PictureSender {
 
   void Send(const IndexedImage& image, std::int64_t milliseconds) {
     Check(av_frame_make_writable(frame_.get()), "a picture buffer");
-    const std::vector<std::uint8_t> rgb = ToRgb(image);
-    const std::uint8_t* source[1] = {rgb.data()};
-    const int stride[1] = {image.width * 3};
-    sws_scale(scaler_.get(), source, stride, 0, image.height, frame_->data, frame_->linesize);
+    WriteYuv420(image, {frame_->data[0], frame_->data[1], frame_->data[2]},
+                {frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]});
     frame_->pts = milliseconds;
     encoder_.Send(frame_.get());
   }
@@ -250,7 +241,6 @@ class PictureSender {
  private:
   Encoder& encoder_;
   Frame frame_;
-  Scaler scaler_;
 };
 
 class SoundSender {
@@ -327,6 +317,7 @@ ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer containe
     c->framerate = kNominalFrameRate;  // for the encoder's level and rate control only
     c->gop_size = kKeyframeFrames;
     c->max_b_frames = 0;
+    c->thread_count = 1;  // one core: the figure the kit is measured by
     c->colorspace = AVCOL_SPC_SMPTE170M;
     c->color_range = AVCOL_RANGE_MPEG;
     c->flags |= AV_CODEC_FLAG_BITEXACT;
