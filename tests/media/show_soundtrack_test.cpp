@@ -2,20 +2,15 @@
 // on the show's clock, up to where the show ends.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/sdl/tone_renderer.h"
+#include "tests/media/bundled_picture.h"
 #include "tools/media/show_soundtrack.h"
 #include "tools/music_render.h"
 
 namespace velqua {
 namespace {
 
-std::string BundledPicture() {
-  std::ifstream file(std::string(VELQUA_SOURCE_DIR) + "/assets/VELQUA.SCR", std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing::BundledPicture;
 
 TEST(ShowSoundtrack, IsTheRenderedTuneAfterTheSilenceBeforeItsFirstTick) {
   const std::vector<float> tune = RenderRecording(RecordTune());

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "platform/sdl/tone_renderer.h"
 #include "platform/vga_palette.h"
+#include "tests/media/bundled_picture.h"
 #include "tests/media/video_decoding.h"
 #include "tools/media/show_soundtrack.h"
 #include "tools/media/text_raster.h"
@@ -16,13 +15,10 @@
 namespace velqua {
 namespace {
 
-constexpr TimeOfDay kEvening{21, 30, 0, 0};
-constexpr double kSecondsPerNanosecond = 1e-9;
+using testing::BundledPicture;
+using testing::kEvening;
 
-std::string BundledPicture() {
-  std::ifstream file(std::string(VELQUA_SOURCE_DIR) + "/assets/VELQUA.SCR", std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+constexpr double kSecondsPerNanosecond = 1e-9;
 
 // The first frame after `after` in which a figure has turned into a slash.
 struct Dance {
