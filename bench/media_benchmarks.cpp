@@ -3,6 +3,7 @@
 // pictures, the sound and the encoding) to WebM and MP4 on one core.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,7 +41,9 @@ void BM_ShowRender(benchmark::State& state, VideoContainer container) {
     showSeconds = static_cast<double>(recording.endNanoseconds) * 1e-9;
   }
   // A label, not a counter: the CSV report wants counters in every row.
-  state.SetLabel(std::to_string(showSeconds) + " s of show; " + std::to_string(bytes) + " bytes");
+  char label[64];
+  std::snprintf(label, sizeof label, "%.2f s of show, %zu bytes", showSeconds, bytes);
+  state.SetLabel(label);
 }
 BENCHMARK_CAPTURE(BM_ShowRender, WebM, VideoContainer::WebM)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_ShowRender, Mp4, VideoContainer::Mp4)->Unit(benchmark::kMillisecond)->Iterations(3);

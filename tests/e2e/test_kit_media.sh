@@ -62,6 +62,14 @@ else
   grep -q "built without video support" "$work/err" || fail "show render: $(cat "$work/err")"
 fi
 
+# A figure in row 1 ends the show with error 5, as in the show: the
+# recording is still written, with a warning.
+printf '<' >"$work/row1.ans"
+"$kit" scr from-ans "$work/row1.ans" "$work/row1.SCR"
+expect 0 "the show ends with run-time error 5, Illegal function call" \
+  "$kit" show record -o "$work/row1.cast" --picture "$work/row1.SCR" --time 12:00
+[ -s "$work/row1.cast" ] || fail "no recording of a show that ends with an error"
+
 # ANSI art is a picture too: drawn as the screen image made of it.
 art="$root/tests/fixtures/kit/colours.ans"
 "$kit" scr from-ans "$art" "$work/colours.SCR" 2>/dev/null
