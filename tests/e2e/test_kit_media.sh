@@ -26,6 +26,12 @@ expect() {
   fi
 }
 
+if "$kit" scr png "$picture" "$work/probe.png" 2>&1 | grep -q "built without pictures"; then
+  echo "kit media: this velqua-kit was built without pictures; nothing to test"
+  exit 0
+fi
+rm -f "$work/probe.png"
+
 # The first bytes of a file in hex.
 magic() { head -c "$2" "$1" | od -An -tx1 | tr -d ' \n'; }
 

@@ -286,30 +286,10 @@ std::int64_t SampleOf(std::int64_t nanoseconds) {
   return nanoseconds * kToneSampleRateHz / 1'000'000'000;
 }
 
-}  // namespace
-
-bool VideoSupported() { return true; }
-
-ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer container, int scale) {
-  av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not the kit's to print
-  const ContainerCodecs& codecs = container == VideoContainer::WebM ? kWebM : kMp4;
-  const int width = kScreenWidthPixels * scale;
-  const int height = kScreenHeightPixels * scale;
-  std::vector<float> sound = ShowSoundtrack(recording);
-  const std::int64_t soundEnd =
-      static_cast<std::int64_t>(sound.size()) * 1'000'000'000 / kToneSampleRateHz;
-  const std::int64_t end = std::max(recording.endNanoseconds, soundEnd);
-
-  MemoryOutput output;
-  Muxer muxer;
-  Check(avformat_alloc_output_context2(&muxer.format, nullptr, codecs.format, nullptr), "the container");
-  muxer.format->pb = output.io();
-  muxer.format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
-  // The sound encoder's priming samples come before time 0 (Opus and AAC
-  // both have them); the pictures must not be moved later to make room.
-  muxer.format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
-
-  Encoder video(muxer.format, OpenEncoder(codecs.video, muxer.format, [&](AVCodecContext* c) {
+// The picture encoder: YUV 4:2:0, a time base of milliseconds.
+CodecContext OpenPictureEncoder(const ContainerCodecs& codecs, AVFormatContext* format, int width,
+                                int height) {
+  return OpenEncoder(codecs.video, format, [&](AVCodecContext* c) {
     c->width = width;
     c->height = height;
     c->pix_fmt = AV_PIX_FMT_YUV420P;
@@ -321,20 +301,34 @@ ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer containe
     c->colorspace = AVCOL_SPC_SMPTE170M;
     c->color_range = AVCOL_RANGE_MPEG;
     c->flags |= AV_CODEC_FLAG_BITEXACT;
-  }, codecs.videoOptions, std::size(codecs.videoOptions)));
+  }, codecs.videoOptions, std::size(codecs.videoOptions));
+}
+
+// The sound encoder: 48 kHz mono floats, a time base of samples.
+CodecContext OpenSoundEncoder(const ContainerCodecs& codecs, AVFormatContext* format) {
   const AVSampleFormat sampleFormat = FloatFormatOf(codecs.audio);
-  Encoder audio(muxer.format, OpenEncoder(codecs.audio, muxer.format, [&](AVCodecContext* c) {
+  return OpenEncoder(codecs.audio, format, [&](AVCodecContext* c) {
     c->sample_rate = static_cast<int>(kToneSampleRateHz);
     av_channel_layout_default(&c->ch_layout, 1);
     c->sample_fmt = sampleFormat;
     c->bit_rate = codecs.audioBitsPerSecond;
     c->time_base = {1, static_cast<int>(kToneSampleRateHz)};
     c->flags |= AV_CODEC_FLAG_BITEXACT;
-  }, codecs.audioOptions, std::size(codecs.audioOptions)));
-  Check(avformat_write_header(muxer.format, nullptr), "the container's header");
+  }, codecs.audioOptions, std::size(codecs.audioOptions));
+}
 
-  PictureSender pictures(video, width, height);
-  SoundSender samples(audio, std::move(sound), container == VideoContainer::WebM);
+void OpenMuxer(Muxer& muxer, const ContainerCodecs& codecs, MemoryOutput& output) {
+  Check(avformat_alloc_output_context2(&muxer.format, nullptr, codecs.format, nullptr), "the container");
+  muxer.format->pb = output.io();
+  muxer.format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
+  // The sound encoder's priming samples come before time 0 (Opus and AAC
+  // both have them); the pictures must not be moved later to make room.
+  muxer.format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+}
+
+// Every change of the screen up to the end, the sound kept up with them.
+void SendShow(const ShowRecording& recording, std::int64_t end, int scale, PictureSender& pictures,
+              SoundSender& samples) {
   RasterTimeline timeline(recording);
   std::int64_t lastMillisecond = -1;
   IndexedImage last;
@@ -353,6 +347,30 @@ ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer containe
     pictures.Send(last, endMillisecond);
   }
   samples.SendUpTo(SampleOf(end) + 1);
+}
+
+}  // namespace
+
+bool VideoSupported() { return true; }
+
+ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer container, int scale) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not the kit's to print
+  const ContainerCodecs& codecs = container == VideoContainer::WebM ? kWebM : kMp4;
+  const int width = kScreenWidthPixels * scale;
+  const int height = kScreenHeightPixels * scale;
+  std::vector<float> sound = ShowSoundtrack(recording);
+  const std::int64_t soundEnd =
+      static_cast<std::int64_t>(sound.size()) * 1'000'000'000 / kToneSampleRateHz;
+
+  MemoryOutput output;
+  Muxer muxer;
+  OpenMuxer(muxer, codecs, output);
+  Encoder video(muxer.format, OpenPictureEncoder(codecs, muxer.format, width, height));
+  Encoder audio(muxer.format, OpenSoundEncoder(codecs, muxer.format));
+  Check(avformat_write_header(muxer.format, nullptr), "the container's header");
+  PictureSender pictures(video, width, height);
+  SoundSender samples(audio, std::move(sound), container == VideoContainer::WebM);
+  SendShow(recording, std::max(recording.endNanoseconds, soundEnd), scale, pictures, samples);
   video.Send(nullptr);
   audio.Send(nullptr);
   Check(av_write_trailer(muxer.format), "the container's index");
