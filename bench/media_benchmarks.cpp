@@ -45,8 +45,12 @@ void BM_ShowRender(benchmark::State& state, VideoContainer container) {
   std::snprintf(label, sizeof label, "%.2f s of show, %zu bytes", showSeconds, bytes);
   state.SetLabel(label);
 }
-BENCHMARK_CAPTURE(BM_ShowRender, WebM, VideoContainer::WebM)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_ShowRender, Mp4, VideoContainer::Mp4)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_ShowRender, WebM, VideoContainer::WebM)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_ShowRender, Mp4, VideoContainer::Mp4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace velqua

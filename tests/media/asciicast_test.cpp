@@ -131,8 +131,7 @@ bool ColourShows(int index, std::uint32_t rgb, int pcColour, int defaultColour) 
 TEST(ShowRecord, ReplayedThroughATerminalItShowsTheShowsScreenAtEveryFrame) {
   const ShowRecording recording = RecordShow(BundledPicture(), kEvening);
   std::string header;
-  const std::vector<CastEvent> events =
-      ReadEvents(MakeAsciicast({}, recording.terminal), header);
+  const std::vector<CastEvent> events = ReadEvents(MakeAsciicast({}, recording.terminal), header);
   testing::VtermScreen terminal(25, 80);
   std::size_t fed = 0;
   ASSERT_GT(recording.frames.size(), 20u) << "the figures dance";

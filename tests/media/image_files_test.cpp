@@ -43,7 +43,8 @@ IndexedImage Sample(int width, int height, unsigned seed) {
   std::mt19937 random(seed);
   for (int i = 0; i < width * height; i++) {
     // Runs and noise, as text screens have both.
-    image.pixels.push_back(static_cast<std::uint8_t>(i % 37 < 20 ? static_cast<unsigned>(i / 37 % 16) : random() % 16u));
+    image.pixels.push_back(static_cast<std::uint8_t>(
+        i % 37 < 20 ? static_cast<unsigned>(i / 37 % 16) : random() % 16u));
   }
   return image;
 }

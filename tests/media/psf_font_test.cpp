@@ -1,7 +1,7 @@
 // Console fonts read with their Unicode tables, from fonts made here.
-#include <gtest/gtest.h>
-
 #include "tools/media/psf_font.h"
+
+#include <gtest/gtest.h>
 
 namespace velqua {
 namespace {
@@ -45,9 +45,11 @@ std::string Psf2() {
   for (int g = 0; g < 3; g++) {
     font += std::string(16, static_cast<char>(0x10 + g));
   }
-  font += "\xE2\x95\x90\xFF";      // glyph 0: U+2550
-  font += "x\xFE" "a\xCC\x81\xFF";  // glyph 1: 'x', then a sequence
-  font += "\xC3\xA9\xFF";           // glyph 2: U+00E9
+  font += "\xE2\x95\x90\xFF";  // glyph 0: U+2550
+  font +=
+      "x\xFE"
+      "a\xCC\x81\xFF";     // glyph 1: 'x', then a sequence
+  font += "\xC3\xA9\xFF";  // glyph 2: U+00E9
   return font;
 }
 

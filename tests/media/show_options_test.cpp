@@ -1,8 +1,9 @@
 // The options of the show commands.
+#include "tools/media/show_options.h"
+
 #include <gtest/gtest.h>
 
 #include "tools/kit_error.h"
-#include "tools/media/show_options.h"
 
 namespace velqua {
 namespace {
@@ -20,9 +21,9 @@ TEST(ShowOptions, TimesOfDay) {
               std::vector<int>({c.time.hours, c.time.minutes, c.time.seconds, c.time.hundredths}))
         << c.text;
   }
-  for (const char* bad : {"", "21", "24:00", "12:60", "12:00:60", "12:00:00.100", "12:00:",
-                          "12:00:00.", "12::00", "-1:00", "+1:00", "12:00:00:00", "1 2:00",
-                          "12:00x", "noon"}) {
+  for (const char* bad :
+       {"", "21", "24:00", "12:60", "12:00:60", "12:00:00.100", "12:00:", "12:00:00.", "12::00",
+        "-1:00", "+1:00", "12:00:00:00", "1 2:00", "12:00x", "noon"}) {
     EXPECT_THROW(ReadTimeOfDay(bad), UsageError) << bad;
   }
 }

@@ -1,10 +1,11 @@
 // The sound of a recorded show is the tune that `tune render` writes, put
 // on the show's clock, up to where the show ends.
+#include "tools/media/show_soundtrack.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/sdl/tone_renderer.h"
 #include "tests/media/bundled_picture.h"
-#include "tools/media/show_soundtrack.h"
 #include "tools/music_render.h"
 
 namespace velqua {
@@ -22,8 +23,10 @@ TEST(ShowSoundtrack, IsTheRenderedTuneAfterTheSilenceBeforeItsFirstTick) {
     // event, which a dancing figure's pause can put later than in `tune
     // render`, whose picture has no figures: the last note sounds on a
     // little longer, by less than one pause.
-    const auto common = static_cast<std::ptrdiff_t>(tune.size()) - 2 * BandLimitedStep::kHalfWidthSamples;
-    ASSERT_GE(static_cast<std::int64_t>(sound.size()), lead + static_cast<std::int64_t>(tune.size()));
+    const auto common =
+        static_cast<std::ptrdiff_t>(tune.size()) - 2 * BandLimitedStep::kHalfWidthSamples;
+    ASSERT_GE(static_cast<std::int64_t>(sound.size()),
+              lead + static_cast<std::int64_t>(tune.size()));
     EXPECT_LT(static_cast<std::int64_t>(sound.size()),
               lead + static_cast<std::int64_t>(tune.size()) + kToneSampleRateHz / 5);
     for (std::int64_t i = 0; i < lead; i++) {

@@ -35,7 +35,8 @@ Dance FirstDanceAfter(const ShowRecording& recording, std::int64_t after) {
       const bool wasFigure = before[at].character == '<' || before[at].character == '>';
       const bool slash = now[at].character == '/' || now[at].character == '\\';
       if (recording.frames[f].timeNanoseconds > after && wasFigure && slash) {
-        return {recording.frames[f].timeNanoseconds, i / kScreenColumns + 1, i % kScreenColumns + 1};
+        return {recording.frames[f].timeNanoseconds, i / kScreenColumns + 1,
+                i % kScreenColumns + 1};
       }
     }
   }
@@ -64,7 +65,8 @@ double CellDistance(const testing::DecodedPicture& decoded, const IndexedImage& 
 
 // The samples where the square wave turns: a change of sign past half the
 // amplitude from the last turn.
-std::vector<std::int64_t> Edges(const std::vector<float>& sound, std::int64_t offset, std::size_t count) {
+std::vector<std::int64_t> Edges(const std::vector<float>& sound, std::int64_t offset,
+                                std::size_t count) {
   std::vector<std::int64_t> edges;
   int sign = 0;
   for (std::size_t i = 0; i < sound.size() && edges.size() < count; i++) {
@@ -90,8 +92,9 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
   EXPECT_EQ(video.height, 400);
 
   const std::vector<float> expected = ShowSoundtrack(recording);
-  const double length = std::max(static_cast<double>(recording.endNanoseconds) * kSecondsPerNanosecond,
-                                 static_cast<double>(expected.size()) / kToneSampleRateHz);
+  const double length =
+      std::max(static_cast<double>(recording.endNanoseconds) * kSecondsPerNanosecond,
+               static_cast<double>(expected.size()) / kToneSampleRateHz);
   EXPECT_NEAR(video.durationSeconds, length, 0.05);
   ASSERT_FALSE(video.pictures.empty());
   EXPECT_NEAR(video.pictures.front().seconds, 0.0, 0.001);
@@ -99,7 +102,8 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
   const Dance dance = FirstDanceAfter(recording, 1'000'000'000);
   ASSERT_GT(dance.row, 0) << "a figure dances after the first second";
   const double at = static_cast<double>(dance.timeNanoseconds) * kSecondsPerNanosecond;
-  const IndexedImage before = RasterizeTextScreen(FrameAt(recording, dance.timeNanoseconds - 1).cells);
+  const IndexedImage before =
+      RasterizeTextScreen(FrameAt(recording, dance.timeNanoseconds - 1).cells);
   const IndexedImage during = RasterizeTextScreen(FrameAt(recording, dance.timeNanoseconds).cells);
   const testing::DecodedPicture* justBefore = video.PictureAt(at - 0.002);
   const testing::DecodedPicture* justAfter = video.PictureAt(at + 0.002);
@@ -111,13 +115,15 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
 
   // The tune's first edges where the tone renderer puts them, to within
   // what the lossy codec blurs (well under a millisecond).
-  const auto start = static_cast<std::int64_t>(std::lround(video.soundStartSeconds * kToneSampleRateHz));
+  const auto start =
+      static_cast<std::int64_t>(std::lround(video.soundStartSeconds * kToneSampleRateHz));
   const std::vector<std::int64_t> wanted = Edges(expected, 0, 8);
   const std::vector<std::int64_t> heard = Edges(video.sound, start, 8);
   ASSERT_EQ(wanted.size(), 8u);
   ASSERT_EQ(heard.size(), 8u);
   for (std::size_t i = 0; i < wanted.size(); i++) {
-    EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(wanted[i]), 24.0) << "edge " << i;
+    EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(wanted[i]), 24.0)
+        << "edge " << i;
   }
 }
 

@@ -1,7 +1,7 @@
 // The palette in the video's YUV 4:2:0.
-#include <gtest/gtest.h>
-
 #include "tools/media/yuv_picture.h"
+
+#include <gtest/gtest.h>
 
 namespace velqua {
 namespace {

@@ -38,7 +38,9 @@ std::int64_t LoopEnd(const ShowRecording& recording, std::int64_t limit) {
   return limit;
 }
 
-std::int64_t Hundredths(std::int64_t nanoseconds) { return (nanoseconds + kSecond / 200) / (kSecond / 100); }
+std::int64_t Hundredths(std::int64_t nanoseconds) {
+  return (nanoseconds + kSecond / 200) / (kSecond / 100);
+}
 
 }  // namespace
 
@@ -59,7 +61,8 @@ int RunShowGif(const CommandArguments& arguments, KitStreams& io) {
   const int scale = NumberOption(arguments, "--scale", 1, kLargestScale, 1);
   const int seconds = NumberOption(arguments, "--seconds", 1, kLongestGifSeconds, kGifSeconds);
   const ShowRecording recording = RecordShowOfOptions(arguments, io);
-  const std::int64_t end = LoopEnd(recording, std::min(recording.endNanoseconds, seconds * kSecond));
+  const std::int64_t end =
+      LoopEnd(recording, std::min(recording.endNanoseconds, seconds * kSecond));
   RasterTimeline timeline(recording);
   std::vector<GifFrame> frames;
   std::vector<std::int64_t> starts;

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/posix/posix_clock.h"
 #include "console/error_messages.h"
+#include "platform/posix/posix_clock.h"
 #include "tools/kit_error.h"
 #include "tools/media/picture_input.h"
 
@@ -38,7 +38,8 @@ TimeOfDay ReadTimeOfDay(const std::string& text) {
            (rest.empty() || ReadField(rest, '\0', 99, time.hundredths));
   }
   if (!read || !rest.empty() || text.back() == ':' || text.back() == '.') {
-    throw UsageError("--time " + text + ": expected a time of day HH:MM:SS.hh, such as 21:30:00.00");
+    throw UsageError("--time " + text +
+                     ": expected a time of day HH:MM:SS.hh, such as 21:30:00.00");
   }
   return time;
 }

@@ -37,14 +37,20 @@ struct ContainerCodecs {
   const char* audioOptions[1][2];
 };
 
-constexpr ContainerCodecs kWebM = {"webm", "libvpx-vp9", "libopus", 96000,
-                                   {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "30"},
-                                    {"tile-columns", "0"}},
-                                   {{"application", "audio"}}};
-constexpr ContainerCodecs kMp4 = {"mp4", "libx264", "aac", 128000,
-                                  {{"preset", "superfast"}, {"crf", "20"}, {"tune", "animation"},
-                                   {"threads", "1"}},
-                                  {{"aac_coder", "fast"}}};
+constexpr ContainerCodecs kWebM = {
+    "webm",
+    "libvpx-vp9",
+    "libopus",
+    96000,
+    {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "30"}, {"tile-columns", "0"}},
+    {{"application", "audio"}}};
+constexpr ContainerCodecs kMp4 = {
+    "mp4",
+    "libx264",
+    "aac",
+    128000,
+    {{"preset", "superfast"}, {"crf", "20"}, {"tune", "animation"}, {"threads", "1"}},
+    {{"aac_coder", "fast"}}};
 
 [[noreturn]] void Fail(const std::string& what, int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -120,11 +126,18 @@ class MemoryOutput {
     const auto size = static_cast<std::int64_t>(self.bytes_.size());
     std::int64_t to = offset;
     switch (whence & ~AVSEEK_FORCE) {
-      case AVSEEK_SIZE: return size;
-      case SEEK_SET: break;
-      case SEEK_CUR: to += static_cast<std::int64_t>(self.position_); break;
-      case SEEK_END: to += size; break;
-      default: return AVERROR(EINVAL);
+      case AVSEEK_SIZE:
+        return size;
+      case SEEK_SET:
+        break;
+      case SEEK_CUR:
+        to += static_cast<std::int64_t>(self.position_);
+        break;
+      case SEEK_END:
+        to += size;
+        break;
+      default:
+        return AVERROR(EINVAL);
     }
     if (to < 0) {
       return AVERROR(EINVAL);
@@ -263,7 +276,8 @@ class SoundSender {
   void SendUpTo(std::int64_t sample) {
     while (next_ < samples_.size() && static_cast<std::int64_t>(next_) < sample) {
       Check(av_frame_make_writable(frame_.get()), "a sound buffer");
-      const std::size_t count = std::min(static_cast<std::size_t>(frameSamples_), samples_.size() - next_);
+      const std::size_t count =
+          std::min(static_cast<std::size_t>(frameSamples_), samples_.size() - next_);
       auto* out = reinterpret_cast<float*>(frame_->data[0]);
       std::fill(out, out + frameSamples_, 0.0f);
       std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(next_), count, out);
@@ -289,36 +303,43 @@ std::int64_t SampleOf(std::int64_t nanoseconds) {
 // The picture encoder: YUV 4:2:0, a time base of milliseconds.
 CodecContext OpenPictureEncoder(const ContainerCodecs& codecs, AVFormatContext* format, int width,
                                 int height) {
-  return OpenEncoder(codecs.video, format, [&](AVCodecContext* c) {
-    c->width = width;
-    c->height = height;
-    c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->time_base = kVideoTimeBase;
-    c->framerate = kNominalFrameRate;  // for the encoder's level and rate control only
-    c->gop_size = kKeyframeFrames;
-    c->max_b_frames = 0;
-    c->thread_count = 1;  // one core: the figure the kit is measured by
-    c->colorspace = AVCOL_SPC_SMPTE170M;
-    c->color_range = AVCOL_RANGE_MPEG;
-    c->flags |= AV_CODEC_FLAG_BITEXACT;
-  }, codecs.videoOptions, std::size(codecs.videoOptions));
+  return OpenEncoder(
+      codecs.video, format,
+      [&](AVCodecContext* c) {
+        c->width = width;
+        c->height = height;
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->time_base = kVideoTimeBase;
+        c->framerate = kNominalFrameRate;  // for the encoder's level and rate control only
+        c->gop_size = kKeyframeFrames;
+        c->max_b_frames = 0;
+        c->thread_count = 1;  // one core: the figure the kit is measured by
+        c->colorspace = AVCOL_SPC_SMPTE170M;
+        c->color_range = AVCOL_RANGE_MPEG;
+        c->flags |= AV_CODEC_FLAG_BITEXACT;
+      },
+      codecs.videoOptions, std::size(codecs.videoOptions));
 }
 
 // The sound encoder: 48 kHz mono floats, a time base of samples.
 CodecContext OpenSoundEncoder(const ContainerCodecs& codecs, AVFormatContext* format) {
   const AVSampleFormat sampleFormat = FloatFormatOf(codecs.audio);
-  return OpenEncoder(codecs.audio, format, [&](AVCodecContext* c) {
-    c->sample_rate = static_cast<int>(kToneSampleRateHz);
-    av_channel_layout_default(&c->ch_layout, 1);
-    c->sample_fmt = sampleFormat;
-    c->bit_rate = codecs.audioBitsPerSecond;
-    c->time_base = {1, static_cast<int>(kToneSampleRateHz)};
-    c->flags |= AV_CODEC_FLAG_BITEXACT;
-  }, codecs.audioOptions, std::size(codecs.audioOptions));
+  return OpenEncoder(
+      codecs.audio, format,
+      [&](AVCodecContext* c) {
+        c->sample_rate = static_cast<int>(kToneSampleRateHz);
+        av_channel_layout_default(&c->ch_layout, 1);
+        c->sample_fmt = sampleFormat;
+        c->bit_rate = codecs.audioBitsPerSecond;
+        c->time_base = {1, static_cast<int>(kToneSampleRateHz)};
+        c->flags |= AV_CODEC_FLAG_BITEXACT;
+      },
+      codecs.audioOptions, std::size(codecs.audioOptions));
 }
 
 void OpenMuxer(Muxer& muxer, const ContainerCodecs& codecs, MemoryOutput& output) {
-  Check(avformat_alloc_output_context2(&muxer.format, nullptr, codecs.format, nullptr), "the container");
+  Check(avformat_alloc_output_context2(&muxer.format, nullptr, codecs.format, nullptr),
+        "the container");
   muxer.format->pb = output.io();
   muxer.format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
   // The sound encoder's priming samples come before time 0 (Opus and AAC
@@ -351,7 +372,9 @@ void SendShow(const ShowRecording& recording, std::int64_t end, int scale, Pictu
 
 }  // namespace
 
-bool VideoSupported() { return true; }
+bool VideoSupported() {
+  return true;
+}
 
 ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer container, int scale) {
   av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not the kit's to print

@@ -4,7 +4,9 @@
 
 namespace velqua {
 
-bool VideoSupported() { return false; }
+bool VideoSupported() {
+  return false;
+}
 
 ByteString MakeShowVideo(const ShowRecording&, VideoContainer, int) {
   throw KitFailure(
