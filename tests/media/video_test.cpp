@@ -114,7 +114,8 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
   EXPECT_GT(CellDistance(*justAfter, before, dance.row, dance.column), 15.0) << "it moved";
 
   // The tune's first edges where the tone renderer puts them, to within
-  // what the lossy codec blurs (well under a millisecond).
+  // what the lossy codec blurs: a few samples (they decode to the very
+  // samples here, with this Debian's encoders).
   const auto start =
       static_cast<std::int64_t>(std::lround(video.soundStartSeconds * kToneSampleRateHz));
   const std::vector<std::int64_t> wanted = Edges(expected, 0, 8);
@@ -122,7 +123,7 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
   ASSERT_EQ(wanted.size(), 8u);
   ASSERT_EQ(heard.size(), 8u);
   for (std::size_t i = 0; i < wanted.size(); i++) {
-    EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(wanted[i]), 24.0)
+    EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(wanted[i]), 4.0)
         << "edge " << i;
   }
 }
