@@ -11,13 +11,16 @@ RUN_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev
 TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang clang-16 \
                  libclang-rt-16-dev tmux ncurses-bin util-linux man-db time
 PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
+# velqua-kit's pictures and videos (scr png, show gif, show render): the
+# console font the PC glyphs come from, zlib, the FFmpeg libraries.
+TEST_PACKAGES += console-data zlib1g-dev libavformat-dev libavcodec-dev libavutil-dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
 
 .PHONY: all build show run install fuzz-build test test-release test-sanitize test-fuzz fuzz bench \
-        deps deps-run clean
+        deps deps-run clean previews
 
 all: build
 
@@ -102,6 +105,10 @@ bench: deps build-bench/build.ninja
 	bash bench/run_all.sh build-bench
 
 test: test-release test-sanitize test-fuzz
+
+# The README's pictures of the bundled picture, made again by velqua-kit.
+previews: build
+	bash assets/make_previews.sh build/velqua-kit
 
 clean:
 	rm -rf build build-show build-sanitize build-fuzz build-bench

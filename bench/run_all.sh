@@ -39,6 +39,9 @@ one=$!
 key=$!
 "$bench/velqua_bench" --benchmark_format=csv >"$work/bench.csv" 2>"$work/bench.err"
 "$bench/velqua_alias_level" >"$work/alias.txt"
+if [ -x "$bench/velqua_media_bench" ]; then
+  "$bench/velqua_media_bench" --benchmark_format=csv >"$work/media.csv" 2>"$work/media.err"
+fi
 "$bench/velqua_tone_timing" --offline >"$work/offline.txt"
 wait $silent || { cat "$work/silent.err" >&2; exit 1; }
 wait $disk || { cat "$work/disk.err" >&2; exit 1; }
@@ -120,6 +123,22 @@ row "PollKey with no key waiting (raw pseudo-terminal)" "$(nanoseconds BM_PollKe
   "$b/bench/velqua_bench --benchmark_filter=PollKey"
 row "PlayMusic of one phrase (17 notes, background)" "$(nanoseconds BM_PlayMusic_OnePhrase) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=PlayMusic"
+if [ -s "$work/media.csv" ]; then
+  media_ms() { awk -F, -v n="\"$1\"" -v c="$2" '$1 == n { printf "%.1f", $c }' "$work/media.csv"; }
+  media_label() { awk -F, -v n="\"$1\"" '$1 == n { gsub(/"/, "", $8); print $8 }' "$work/media.csv"; }
+  # The speed from the CPU time: one core's work, whatever else the machine runs.
+  for container in WebM Mp4; do
+    name="BM_ShowRender/$container/iterations:3"
+    cpu=$(media_ms "$name" 4)
+    label=$(media_label "$name")
+    seconds=${label%% s of show*}
+    row "A whole show to video, $container ($label)" \
+      "$(media_ms "$name" 3) ms wall, $cpu ms CPU: $(awk -v s="$seconds" -v m="$cpu" 'BEGIN { printf "%.1f", s * 1000 / m }') x real time" \
+      "≥ 20 x real time, one core" "$b/bench/velqua_media_bench --benchmark_filter=ShowRender"
+  done
+  row "The bundled picture to PNG (raster and file)" "$(media_ms BM_ScrPng 3) ms" "" \
+    "$b/bench/velqua_media_bench --benchmark_filter=ScrPng"
+fi
 echo
 echo "Animation intervals more than 1 ms off (no sound device):"
 sed -n 's/^# over 1 ms: /- /p' "$work/silent.txt"

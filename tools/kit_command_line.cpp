@@ -167,9 +167,10 @@ constexpr CommandSpec kCommands[] = {
      "WebM (VP9 and Opus) or MP4 (H.264 and AAC), by the name's ending. The\n"
      "pictures are those of `scr png` at every change of the screen (and of the\n"
      "blink), each from the millisecond of the show's clock it happened at; the\n"
-     "sound is the tune as `tune render` renders it, on the same clock. --scale N\n"
-     "(1-4) makes the frames N times larger, sharper after the video's colour\n"
-     "subsampling.\n\n"
+     "sound is the tune as `tune render` renders it, on the same clock, up to\n"
+     "where this show ends (a figure's dance can put that a little later).\n"
+     "--scale N (1-4) makes the frames N times larger, sharper after the video's\n"
+     "colour subsampling.\n\n"
      "Examples:\n  velqua-kit show render -o show.webm --picture assets/VELQUA.SCR\n"
      "  velqua-kit show render -o show.mp4 --time 21:30:00.00 --scale 2\n",
      0, 0, "", "-o --picture --time --scale", RunShowRender},
@@ -177,7 +178,9 @@ constexpr CommandSpec kCommands[] = {
      "the first seconds of a show as a silent looping GIF",
      "Runs the show as `show record` does and writes its first S seconds (1-60,\n"
      "8 when not given) as an animated GIF that loops for ever: the pictures of\n"
-     "`scr png` with the dancing figures, for web pages and READMEs.\n\n"
+     "`scr png` with the dancing figures, for web pages and READMEs. The loop\n"
+     "ends where the screen is last back as it began within those seconds (no\n"
+     "figure halfway through its dance), so that it joins without a jump.\n\n"
      "Example:\n  velqua-kit show gif -o preview.gif --picture assets/VELQUA.SCR --time 21:30:00.00\n",
      0, 0, "", "-o --picture --time --seconds --scale", RunShowGif},
 };

@@ -2,11 +2,9 @@
 // shows, at every frame of the show, the show's own screen.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/posix/pc_charset.h"
 #include "platform/vga_palette.h"
+#include "tests/media/bundled_picture.h"
 #include "tools/media/asciicast_file.h"
 #include "tools/media/show_recording.h"
 #if VELQUA_HAVE_VTERM
@@ -16,12 +14,8 @@
 namespace velqua {
 namespace {
 
-constexpr TimeOfDay kEvening{21, 30, 0, 0};
-
-std::string BundledPicture() {
-  std::ifstream file(std::string(VELQUA_SOURCE_DIR) + "/assets/VELQUA.SCR", std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+using testing::BundledPicture;
+using testing::kEvening;
 
 struct CastEvent {
   double seconds;
@@ -137,8 +131,7 @@ bool ColourShows(int index, std::uint32_t rgb, int pcColour, int defaultColour) 
 TEST(ShowRecord, ReplayedThroughATerminalItShowsTheShowsScreenAtEveryFrame) {
   const ShowRecording recording = RecordShow(BundledPicture(), kEvening);
   std::string header;
-  const std::vector<CastEvent> events =
-      ReadEvents(MakeAsciicast({}, recording.terminal), header);
+  const std::vector<CastEvent> events = ReadEvents(MakeAsciicast({}, recording.terminal), header);
   testing::VtermScreen terminal(25, 80);
   std::size_t fed = 0;
   ASSERT_GT(recording.frames.size(), 20u) << "the figures dance";

@@ -43,7 +43,8 @@ IndexedImage Sample(int width, int height, unsigned seed) {
   std::mt19937 random(seed);
   for (int i = 0; i < width * height; i++) {
     // Runs and noise, as text screens have both.
-    image.pixels.push_back(static_cast<std::uint8_t>(i % 37 < 20 ? static_cast<unsigned>(i / 37 % 16) : random() % 16u));
+    image.pixels.push_back(static_cast<std::uint8_t>(
+        i % 37 < 20 ? static_cast<unsigned>(i / 37 % 16) : random() % 16u));
   }
   return image;
 }
@@ -171,6 +172,61 @@ TEST(GifFile, LoopingFramesOfTheChangedRectangle) {
   ASSERT_NE(control, ByteString::npos);
   EXPECT_EQ(file.substr(control + 4, 2), ByteString("\x19\0", 2));
   EXPECT_EQ(file.substr(control + 8, 9), ByteString("\x2C\x07\0\x05\0\x03\0\x08\0", 9));
+}
+
+// Each frame of a GIF drawn over the one before, as a viewer shows them.
+std::vector<GifFrame> GifFramesShown(const ByteString& file) {
+  const auto word = [&file](std::size_t at) {
+    return static_cast<std::uint8_t>(file[at]) | static_cast<std::uint8_t>(file[at + 1]) << 8;
+  };
+  IndexedImage canvas{word(6), word(8), {}};
+  canvas.pixels.assign(static_cast<std::size_t>(canvas.width * canvas.height), 0);
+  std::vector<GifFrame> frames;
+  int delay = 0;
+  std::size_t at = 13 + 48;  // header, screen descriptor, 16 colours
+  while (at < file.size() && file[at] != '\x3B') {
+    if (file[at] == '\x21') {  // an extension: its label, then sub-blocks
+      if (static_cast<std::uint8_t>(file[at + 1]) == 0xF9) {
+        delay = word(at + 4);
+      }
+      for (at += 2; file[at] != '\0'; at += std::size_t{1} + static_cast<std::uint8_t>(file[at])) {
+      }
+      at++;
+      continue;
+    }
+    EXPECT_EQ(file[at], '\x2C');
+    const int left = word(at + 1), top = word(at + 3), width = word(at + 5);
+    ByteString codes;
+    for (at += 11; file[at] != '\0'; at += std::size_t{1} + static_cast<std::uint8_t>(file[at])) {
+      codes += file.substr(at + 1, static_cast<std::uint8_t>(file[at]));
+    }
+    at++;
+    const std::vector<std::uint8_t> pixels = GifLzwDecode(codes);
+    for (std::size_t i = 0; i < pixels.size(); i++) {
+      const int x = left + static_cast<int>(i) % width, y = top + static_cast<int>(i) / width;
+      canvas.pixels[static_cast<std::size_t>(y * canvas.width + x)] = pixels[i];
+    }
+    frames.push_back({canvas, delay});
+  }
+  return frames;
+}
+
+TEST(GifFile, EveryFrameShowsAsGivenWithItsDelay) {
+  std::vector<GifFrame> frames;
+  IndexedImage image = Sample(40, 30, 4);
+  for (int i = 0; i < 5; i++) {
+    frames.push_back({image, 10 + i});
+    image.pixels[static_cast<std::size_t>(i * 97 % 1200)] ^= 5;
+    image.pixels[static_cast<std::size_t>(i * 311 % 1200)] ^= 9;
+  }
+  frames.push_back({image, 7});  // unchanged from the one before
+  frames.push_back({image, 7});
+  const std::vector<GifFrame> shown = GifFramesShown(MakeGifFile(frames));
+  ASSERT_EQ(shown.size(), frames.size());
+  for (std::size_t i = 0; i < frames.size(); i++) {
+    EXPECT_EQ(shown[i].image, frames[i].image) << "frame " << i;
+    EXPECT_EQ(shown[i].delayHundredths, frames[i].delayHundredths) << "frame " << i;
+  }
 }
 
 }  // namespace

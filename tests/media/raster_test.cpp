@@ -23,7 +23,8 @@ std::vector<std::uint8_t> CellPixels(const IndexedImage& image, int row, int col
   std::vector<std::uint8_t> pixels;
   for (int y = 0; y < kCellHeightPixels; y++) {
     for (int x = 0; x < kCellWidthPixels; x++) {
-      pixels.push_back(image.At((column - 1) * kCellWidthPixels + x, (row - 1) * kCellHeightPixels + y));
+      pixels.push_back(
+          image.At((column - 1) * kCellWidthPixels + x, (row - 1) * kCellHeightPixels + y));
     }
   }
   return pixels;
@@ -79,7 +80,7 @@ TEST(TextRaster, TheNinthColumnRepeatsTheEighthOnlyForLineDrawing) {
     std::uint8_t character;
     bool ninthLit;
   };
-  const Case cases[] = {{0xDB, true}, {0xC4, true}, {0xCD, true}, {0xC0, true}, {0xDF, true},
+  const Case cases[] = {{0xDB, true},  {0xC4, true},  {0xCD, true},  {0xC0, true}, {0xDF, true},
                         {0xB0, false}, {0xBF, false}, {0xE0, false}, {'A', false}, {0xFE, false}};
   for (const Case& c : cases) {
     const IndexedImage image = RasterizeTextScreen(OneCell(3, 4, c.character, 0x0F));
@@ -116,8 +117,9 @@ TEST(TextRaster, KnownCellsComeOutInThePaletteColours) {
     for (int line = 0; line < kCellHeightPixels; line++) {
       for (int x = 0; x < 8; x++) {
         const bool lit = (kPcFont[c.character][static_cast<std::size_t>(line)] >> (7 - x) & 1) != 0;
-        const std::size_t at =
-            (static_cast<std::size_t>(24 * kCellHeightPixels + line) * 720 + 79 * 9 + static_cast<std::size_t>(x)) * 3;
+        const std::size_t at = (static_cast<std::size_t>(24 * kCellHeightPixels + line) * 720 +
+                                79 * 9 + static_cast<std::size_t>(x)) *
+                               3;
         const Rgb seen{rgb[at], rgb[at + 1], rgb[at + 2]};
         ASSERT_EQ(seen, lit ? c.foreground : c.background)
             << "code " << int{c.character} << " attribute " << int{c.attribute} << " line " << line
@@ -143,9 +145,9 @@ TEST(TextRaster, BlinkPhasesFollowTheRetraceCount) {
     std::int64_t milliseconds;
     BlinkPhase phase;
   };
-  const Case cases[] = {{0, {true, true}},     {114, {true, true}},    {115, {true, false}},
-                        {228, {true, false}},  {229, {false, true}},   {342, {false, true}},
-                        {343, {false, false}}, {456, {false, false}},  {457, {true, true}},
+  const Case cases[] = {{0, {true, true}},     {114, {true, true}},     {115, {true, false}},
+                        {228, {true, false}},  {229, {false, true}},    {342, {false, true}},
+                        {343, {false, false}}, {456, {false, false}},   {457, {true, true}},
                         {1000, {true, true}},  {10'000, {false, false}}};
   for (const Case& c : cases) {
     EXPECT_EQ(BlinkPhaseAt(c.milliseconds * kMillisecond), c.phase) << c.milliseconds << " ms";
@@ -161,13 +163,15 @@ TEST(TextRaster, AVisibleCursorIsTwoLinesInTheCellsForeground) {
   for (int line = 0; line < kCellHeightPixels; line++) {
     for (int x = 0; x < kCellWidthPixels; x++) {
       const bool inCursor = line == 13 || line == 14;
-      EXPECT_EQ(shown[static_cast<std::size_t>(line * 9 + x)], inCursor ? 10 : 1) << line << "," << x;
+      EXPECT_EQ(shown[static_cast<std::size_t>(line * 9 + x)], inCursor ? 10 : 1)
+          << line << "," << x;
     }
   }
   const auto blank = CellPixels(RasterizeTextScreen(cells), 5, 6);
   EXPECT_EQ(CellPixels(RasterizeTextScreen(cells, {true, false}, cursor), 5, 6), blank);
-  EXPECT_EQ(CellPixels(RasterizeTextScreen(cells, {true, true}, DisplayCursor{{5, 6}, false}), 5, 6),
-            blank);
+  EXPECT_EQ(
+      CellPixels(RasterizeTextScreen(cells, {true, true}, DisplayCursor{{5, 6}, false}), 5, 6),
+      blank);
 }
 
 TEST(TextRaster, ScalingMakesEachPixelASquare) {

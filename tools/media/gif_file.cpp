@@ -164,7 +164,8 @@ ByteString MakeGifFile(const std::vector<GifFrame>& frames) {
   AppendWord(out, 0);
   out += '\0';
   for (std::size_t i = 0; i < frames.size(); i++) {
-    AppendFrame(out, frames[i], ChangedArea(i == 0 ? nullptr : &frames[i - 1].image, frames[i].image));
+    AppendFrame(out, frames[i],
+                ChangedArea(i == 0 ? nullptr : &frames[i - 1].image, frames[i].image));
   }
   out += '\x3B';
   return out;

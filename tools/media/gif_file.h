@@ -11,7 +11,7 @@
 namespace velqua {
 
 struct GifFrame {
-  IndexedImage image;  // all of one size
+  IndexedImage image;       // all of one size
   int delayHundredths = 0;  // how long it stays, in 1/100 s as GIF counts
 };
 

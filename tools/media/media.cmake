@@ -7,7 +7,7 @@ find_package(ZLIB GLOBAL)
 find_file(VELQUA_CONSOLE_FONT default8x16.psf.gz
           PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts NO_DEFAULT_PATH)
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(FFMPEG IMPORTED_TARGET GLOBAL libavformat libavcodec libavutil libswscale)
+pkg_check_modules(FFMPEG IMPORTED_TARGET GLOBAL libavformat libavcodec libavutil)
 
 set(media_dir ${CMAKE_CURRENT_SOURCE_DIR}/media)
 set(VELQUA_MEDIA_LIBRARIES "")

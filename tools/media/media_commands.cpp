@@ -22,7 +22,25 @@ constexpr int kGifSeconds = 8;
 constexpr std::int64_t kShortestGifDelay = 2;  // hundredths
 constexpr std::int64_t kSecond = 1'000'000'000;
 
-std::int64_t Hundredths(std::int64_t nanoseconds) { return (nanoseconds + kSecond / 200) / (kSecond / 100); }
+// The loop's end: the last moment by `limit` at which the screen is back as
+// the picture began, so that the loop joins without a jump; the limit when
+// it never is.
+std::int64_t LoopEnd(const ShowRecording& recording, std::int64_t limit) {
+  // Compared as drawn: a blank the dance leaves may differ in its unseen
+  // foreground colour.
+  const IndexedImage start = RasterizeTextScreen(FrameAt(recording, 0).cells);
+  for (auto frame = recording.frames.rbegin(); frame != recording.frames.rend(); ++frame) {
+    if (frame->timeNanoseconds <= limit && frame->timeNanoseconds > limit / 2 &&
+        RasterizeTextScreen(frame->cells) == start) {
+      return frame->timeNanoseconds;
+    }
+  }
+  return limit;
+}
+
+std::int64_t Hundredths(std::int64_t nanoseconds) {
+  return (nanoseconds + kSecond / 200) / (kSecond / 100);
+}
 
 }  // namespace
 
@@ -43,7 +61,8 @@ int RunShowGif(const CommandArguments& arguments, KitStreams& io) {
   const int scale = NumberOption(arguments, "--scale", 1, kLargestScale, 1);
   const int seconds = NumberOption(arguments, "--seconds", 1, kLongestGifSeconds, kGifSeconds);
   const ShowRecording recording = RecordShowOfOptions(arguments, io);
-  const std::int64_t end = std::min(recording.endNanoseconds, seconds * kSecond);
+  const std::int64_t end =
+      LoopEnd(recording, std::min(recording.endNanoseconds, seconds * kSecond));
   RasterTimeline timeline(recording);
   std::vector<GifFrame> frames;
   std::vector<std::int64_t> starts;

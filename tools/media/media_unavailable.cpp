@@ -14,9 +14,17 @@ namespace {
 
 }  // namespace
 
-int RunScrPng(const CommandArguments&, KitStreams&) { Unavailable(); }
-int RunShowRecord(const CommandArguments&, KitStreams&) { Unavailable(); }
-int RunShowRender(const CommandArguments&, KitStreams&) { Unavailable(); }
-int RunShowGif(const CommandArguments&, KitStreams&) { Unavailable(); }
+int RunScrPng(const CommandArguments&, KitStreams&) {
+  Unavailable();
+}
+int RunShowRecord(const CommandArguments&, KitStreams&) {
+  Unavailable();
+}
+int RunShowRender(const CommandArguments&, KitStreams&) {
+  Unavailable();
+}
+int RunShowGif(const CommandArguments&, KitStreams&) {
+  Unavailable();
+}
 
 }  // namespace velqua

@@ -57,8 +57,9 @@ ByteString CompressedRows(const IndexedImage& image) {
   raw.reserve((width + 1) * static_cast<std::size_t>(image.height));
   for (int y = 0; y < image.height; y++) {
     raw += static_cast<char>(kFilterNone);
-    raw.append(reinterpret_cast<const char*>(image.pixels.data()) + static_cast<std::size_t>(y) * width,
-               width);
+    raw.append(
+        reinterpret_cast<const char*>(image.pixels.data()) + static_cast<std::size_t>(y) * width,
+        width);
   }
   uLongf size = compressBound(static_cast<uLong>(raw.size()));
   ByteString packed(size, '\0');

@@ -15,7 +15,7 @@ struct PsfFont {
   int widthPixels = 8;
   int heightPixels = 16;
   int bytesPerRow = 1;
-  std::vector<std::string> glyphs;           // bytesPerRow x heightPixels each
+  std::vector<std::string> glyphs;          // bytesPerRow x heightPixels each
   std::map<char32_t, std::size_t> glyphOf;  // the first glyph listed for a code point
 };
 

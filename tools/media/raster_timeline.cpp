@@ -24,9 +24,11 @@ IndexedImage RasterTimeline::PictureAt(std::int64_t nanoseconds) const {
 }
 
 std::int64_t RasterTimeline::NextFrameTimeAfter(std::int64_t nanoseconds) const {
-  const auto after = std::upper_bound(
-      recording_.frames.begin(), recording_.frames.end(), nanoseconds,
-      [](std::int64_t time, const VirtualDisplay::Frame& frame) { return time < frame.timeNanoseconds; });
+  const auto after =
+      std::upper_bound(recording_.frames.begin(), recording_.frames.end(), nanoseconds,
+                       [](std::int64_t time, const VirtualDisplay::Frame& frame) {
+                         return time < frame.timeNanoseconds;
+                       });
   return after == recording_.frames.end() ? std::numeric_limits<std::int64_t>::max()
                                           : after->timeNanoseconds;
 }

@@ -1,9 +1,11 @@
 #include "tools/media/show_options.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
-#include "platform/posix/posix_clock.h"
 #include "console/error_messages.h"
+#include "platform/posix/posix_clock.h"
 #include "tools/kit_error.h"
 #include "tools/media/picture_input.h"
 
@@ -11,23 +13,33 @@ namespace velqua {
 
 namespace {
 
-bool Fits(int value, int highest) { return value >= 0 && value <= highest; }
+// Reads digits up to `separator` (or the end) as one field of at most two
+// digits, up to `highest`; moves past the separator.
+bool ReadField(std::string_view& text, char separator, int highest, int& field) {
+  const std::size_t end = std::min(text.find(separator), text.size());
+  const std::string_view digits = text.substr(0, end);
+  if (digits.empty() || digits.size() > 2 ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  field = std::stoi(std::string(digits));
+  text.remove_prefix(end == text.size() ? end : end + 1);
+  return field <= highest;
+}
 
 }  // namespace
 
 TimeOfDay ReadTimeOfDay(const std::string& text) {
   TimeOfDay time;
-  int consumed = 0;
-  const char* c = text.c_str();
-  const bool read =
-      std::sscanf(c, "%2d:%2d:%2d.%2d%n", &time.hours, &time.minutes, &time.seconds,
-                  &time.hundredths, &consumed) == 4 ||
-      (time = {}, std::sscanf(c, "%2d:%2d:%2d%n", &time.hours, &time.minutes, &time.seconds,
-                              &consumed) == 3) ||
-      (time = {}, std::sscanf(c, "%2d:%2d%n", &time.hours, &time.minutes, &consumed) == 2);
-  if (!read || static_cast<std::size_t>(consumed) != text.size() || !Fits(time.hours, 23) ||
-      !Fits(time.minutes, 59) || !Fits(time.seconds, 59) || !Fits(time.hundredths, 99)) {
-    throw UsageError("--time " + text + ": expected a time of day HH:MM:SS.hh, such as 21:30:00.00");
+  std::string_view rest = text;
+  bool read = ReadField(rest, ':', 23, time.hours) && ReadField(rest, ':', 59, time.minutes);
+  if (read && !rest.empty()) {
+    read = ReadField(rest, '.', 59, time.seconds) &&
+           (rest.empty() || ReadField(rest, '\0', 99, time.hundredths));
+  }
+  if (!read || !rest.empty() || text.back() == ':' || text.back() == '.') {
+    throw UsageError("--time " + text +
+                     ": expected a time of day HH:MM:SS.hh, such as 21:30:00.00");
   }
   return time;
 }

@@ -82,8 +82,8 @@ ShowRecording RecordShow(ByteView pictureFile, TimeOfDay startTime) {
   TerminalRecordingDisplay display(machine, recording.terminal);
   OpenTickTone opening(machine);
   EntryRecorder recorder(opening);
-  Platform platform{display,        machine.keyboard,    machine.streams, machine.clock,
-                    machine.files,  machine.environment, recorder};
+  Platform platform{display,       machine.keyboard,    machine.streams, machine.clock,
+                    machine.files, machine.environment, recorder};
   Console console(platform);
   recorder.Watch(console.queue);
   Show show(console);
@@ -98,9 +98,10 @@ ShowRecording RecordShow(ByteView pictureFile, TimeOfDay startTime) {
 
 const VirtualDisplay::Frame& FrameAt(const ShowRecording& recording, std::int64_t nanoseconds) {
   static const VirtualDisplay::Frame kBlank{0, CellGrid{}, std::nullopt};
-  const auto after = std::upper_bound(
-      recording.frames.begin(), recording.frames.end(), nanoseconds,
-      [](std::int64_t time, const VirtualDisplay::Frame& frame) { return time < frame.timeNanoseconds; });
+  const auto after = std::upper_bound(recording.frames.begin(), recording.frames.end(), nanoseconds,
+                                      [](std::int64_t time, const VirtualDisplay::Frame& frame) {
+                                        return time < frame.timeNanoseconds;
+                                      });
   return after == recording.frames.begin() ? kBlank : *(after - 1);
 }
 

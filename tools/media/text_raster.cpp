@@ -8,7 +8,7 @@ namespace velqua {
 namespace {
 
 // The 720 x 400 text mode's vertical refresh: 25.175 MHz / (800 x 449).
-constexpr std::int64_t kRetraceNumerator = 800 * 449;          // pixel clocks a frame
+constexpr std::int64_t kRetraceNumerator = 800 * 449;  // pixel clocks a frame
 constexpr std::int64_t kPixelClockHz = 25'175'000;
 constexpr std::int64_t kRetracesPerCharacterBlink = 16;
 constexpr std::int64_t kRetracesPerCursorBlink = 8;
@@ -53,7 +53,7 @@ void DrawCell(IndexedImage& image, int index, const Cell& cell, BlinkPhase phase
                         static_cast<std::size_t>(top + line) * kScreenWidthPixels +
                         static_cast<std::size_t>(left);
     for (int x = 0; x < kCellWidthPixels; x++) {
-      row[x] = (bits >> (kCellWidthPixels - 1 - x) & 1u) != 0 ? foreground : background;
+      row[x] = ((bits >> (kCellWidthPixels - 1 - x)) & 1) != 0 ? foreground : background;
     }
   }
 }

@@ -15,7 +15,7 @@ namespace velqua {
 
 inline constexpr int kCellWidthPixels = 9;
 inline constexpr int kCellHeightPixels = 16;
-inline constexpr int kScreenWidthPixels = kScreenColumns * kCellWidthPixels;   // 720
+inline constexpr int kScreenWidthPixels = kScreenColumns * kCellWidthPixels;  // 720
 inline constexpr int kScreenHeightPixels = kScreenRows * kCellHeightPixels;   // 400
 
 struct IndexedImage {

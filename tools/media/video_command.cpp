@@ -14,7 +14,8 @@ namespace {
 constexpr int kLargestVideoScale = 4;
 
 bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 VideoContainer ContainerOf(const std::string& path) {

@@ -4,7 +4,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -16,6 +15,7 @@ extern "C" {
 #include "tools/kit_error.h"
 #include "tools/media/raster_timeline.h"
 #include "tools/media/show_soundtrack.h"
+#include "tools/media/yuv_picture.h"
 
 namespace velqua {
 
@@ -37,14 +37,20 @@ struct ContainerCodecs {
   const char* audioOptions[1][2];
 };
 
-constexpr ContainerCodecs kWebM = {"webm", "libvpx-vp9", "libopus", 96000,
-                                   {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "30"},
-                                    {"row-mt", "1"}},
-                                   {{"application", "audio"}}};
-constexpr ContainerCodecs kMp4 = {"mp4", "libx264", "aac", 128000,
-                                  {{"preset", "superfast"}, {"crf", "20"}, {"tune", "animation"},
-                                   {"threads", "1"}},
-                                  {{"aac_coder", "fast"}}};
+constexpr ContainerCodecs kWebM = {
+    "webm",
+    "libvpx-vp9",
+    "libopus",
+    96000,
+    {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "30"}, {"tile-columns", "0"}},
+    {{"application", "audio"}}};
+constexpr ContainerCodecs kMp4 = {
+    "mp4",
+    "libx264",
+    "aac",
+    128000,
+    {{"preset", "superfast"}, {"crf", "20"}, {"tune", "animation"}, {"threads", "1"}},
+    {{"aac_coder", "fast"}}};
 
 [[noreturn]] void Fail(const std::string& what, int error) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -67,13 +73,9 @@ struct FrameFree {
 struct PacketFree {
   void operator()(AVPacket* p) const { av_packet_free(&p); }
 };
-struct ScalerFree {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
-using Scaler = std::unique_ptr<SwsContext, ScalerFree>;
 
 // The muxer writes into memory, seeking as the MP4 index needs; the file is
 // written whole afterwards.
@@ -124,11 +126,18 @@ class MemoryOutput {
     const auto size = static_cast<std::int64_t>(self.bytes_.size());
     std::int64_t to = offset;
     switch (whence & ~AVSEEK_FORCE) {
-      case AVSEEK_SIZE: return size;
-      case SEEK_SET: break;
-      case SEEK_CUR: to += static_cast<std::int64_t>(self.position_); break;
-      case SEEK_END: to += size; break;
-      default: return AVERROR(EINVAL);
+      case AVSEEK_SIZE:
+        return size;
+      case SEEK_SET:
+        break;
+      case SEEK_CUR:
+        to += static_cast<std::int64_t>(self.position_);
+        break;
+      case SEEK_END:
+        to += size;
+        break;
+      default:
+        return AVERROR(EINVAL);
     }
     if (to < 0) {
       return AVERROR(EINVAL);
@@ -220,15 +229,12 @@ AVSampleFormat FloatFormatOf(const char* name) {
   throw KitFailure(std::string("video: the ") + name + " encoder takes no float samples");
 }
 
-// The pictures, converted to the encoder's YUV 4:2:0 on the way.
+// The pictures, in the encoder's YUV 4:2:0.
 class PictureSender {
  public:
   PictureSender(Encoder& encoder, int width, int height)
-      : encoder_(encoder),
-        frame_(av_frame_alloc()),
-        scaler_(sws_getContext(width, height, AV_PIX_FMT_RGB24, width, height, AV_PIX_FMT_YUV420P,
-                               SWS_FAST_BILINEAR, nullptr, nullptr, nullptr)) {
-    if (!frame_ || !scaler_) {
+      : encoder_(encoder), frame_(av_frame_alloc()) {
+    if (!frame_) {
       throw KitFailure("video: out of memory");
     }
     frame_->format = AV_PIX_FMT_YUV420P;
@@ -239,10 +245,8 @@ class PictureSender {
 
   void Send(const IndexedImage& image, std::int64_t milliseconds) {
     Check(av_frame_make_writable(frame_.get()), "a picture buffer");
-    const std::vector<std::uint8_t> rgb = ToRgb(image);
-    const std::uint8_t* source[1] = {rgb.data()};
-    const int stride[1] = {image.width * 3};
-    sws_scale(scaler_.get(), source, stride, 0, image.height, frame_->data, frame_->linesize);
+    WriteYuv420(image, {frame_->data[0], frame_->data[1], frame_->data[2]},
+                {frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]});
     frame_->pts = milliseconds;
     encoder_.Send(frame_.get());
   }
@@ -250,15 +254,17 @@ class PictureSender {
  private:
   Encoder& encoder_;
   Frame frame_;
-  Scaler scaler_;
 };
 
 class SoundSender {
  public:
-  SoundSender(Encoder& encoder, std::vector<float> samples)
+  // Matroska keeps the priming samples in the track's own codec delay, which
+  // readers take off again: there the stream's time starts with them.
+  SoundSender(Encoder& encoder, std::vector<float> samples, bool primingInTrack)
       : encoder_(encoder), samples_(std::move(samples)), frame_(av_frame_alloc()) {
     AVCodecContext* context = encoder.context();
     frameSamples_ = context->frame_size > 0 ? context->frame_size : 1024;
+    ptsOffset_ = primingInTrack ? context->initial_padding : 0;
     frame_->format = context->sample_fmt;
     frame_->nb_samples = frameSamples_;
     frame_->sample_rate = context->sample_rate;
@@ -270,11 +276,12 @@ class SoundSender {
   void SendUpTo(std::int64_t sample) {
     while (next_ < samples_.size() && static_cast<std::int64_t>(next_) < sample) {
       Check(av_frame_make_writable(frame_.get()), "a sound buffer");
-      const std::size_t count = std::min(static_cast<std::size_t>(frameSamples_), samples_.size() - next_);
+      const std::size_t count =
+          std::min(static_cast<std::size_t>(frameSamples_), samples_.size() - next_);
       auto* out = reinterpret_cast<float*>(frame_->data[0]);
       std::fill(out, out + frameSamples_, 0.0f);
       std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(next_), count, out);
-      frame_->pts = static_cast<std::int64_t>(next_);
+      frame_->pts = static_cast<std::int64_t>(next_) + ptsOffset_;
       encoder_.Send(frame_.get());
       next_ += count;
     }
@@ -285,6 +292,7 @@ class SoundSender {
   std::vector<float> samples_;
   Frame frame_;
   int frameSamples_ = 1024;
+  std::int64_t ptsOffset_ = 0;
   std::size_t next_ = 0;
 };
 
@@ -292,54 +300,56 @@ std::int64_t SampleOf(std::int64_t nanoseconds) {
   return nanoseconds * kToneSampleRateHz / 1'000'000'000;
 }
 
-}  // namespace
+// The picture encoder: YUV 4:2:0, a time base of milliseconds.
+CodecContext OpenPictureEncoder(const ContainerCodecs& codecs, AVFormatContext* format, int width,
+                                int height) {
+  return OpenEncoder(
+      codecs.video, format,
+      [&](AVCodecContext* c) {
+        c->width = width;
+        c->height = height;
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->time_base = kVideoTimeBase;
+        c->framerate = kNominalFrameRate;  // for the encoder's level and rate control only
+        c->gop_size = kKeyframeFrames;
+        c->max_b_frames = 0;
+        c->thread_count = 1;  // one core: the figure the kit is measured by
+        c->colorspace = AVCOL_SPC_SMPTE170M;
+        c->color_range = AVCOL_RANGE_MPEG;
+        c->flags |= AV_CODEC_FLAG_BITEXACT;
+      },
+      codecs.videoOptions, std::size(codecs.videoOptions));
+}
 
-bool VideoSupported() { return true; }
+// The sound encoder: 48 kHz mono floats, a time base of samples.
+CodecContext OpenSoundEncoder(const ContainerCodecs& codecs, AVFormatContext* format) {
+  const AVSampleFormat sampleFormat = FloatFormatOf(codecs.audio);
+  return OpenEncoder(
+      codecs.audio, format,
+      [&](AVCodecContext* c) {
+        c->sample_rate = static_cast<int>(kToneSampleRateHz);
+        av_channel_layout_default(&c->ch_layout, 1);
+        c->sample_fmt = sampleFormat;
+        c->bit_rate = codecs.audioBitsPerSecond;
+        c->time_base = {1, static_cast<int>(kToneSampleRateHz)};
+        c->flags |= AV_CODEC_FLAG_BITEXACT;
+      },
+      codecs.audioOptions, std::size(codecs.audioOptions));
+}
 
-ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer container, int scale) {
-  av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not the kit's to print
-  const ContainerCodecs& codecs = container == VideoContainer::WebM ? kWebM : kMp4;
-  const int width = kScreenWidthPixels * scale;
-  const int height = kScreenHeightPixels * scale;
-  std::vector<float> sound = ShowSoundtrack(recording);
-  const std::int64_t soundEnd =
-      static_cast<std::int64_t>(sound.size()) * 1'000'000'000 / kToneSampleRateHz;
-  const std::int64_t end = std::max(recording.endNanoseconds, soundEnd);
-
-  MemoryOutput output;
-  Muxer muxer;
-  Check(avformat_alloc_output_context2(&muxer.format, nullptr, codecs.format, nullptr), "the container");
+void OpenMuxer(Muxer& muxer, const ContainerCodecs& codecs, MemoryOutput& output) {
+  Check(avformat_alloc_output_context2(&muxer.format, nullptr, codecs.format, nullptr),
+        "the container");
   muxer.format->pb = output.io();
   muxer.format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
   // The sound encoder's priming samples come before time 0 (Opus and AAC
   // both have them); the pictures must not be moved later to make room.
   muxer.format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+}
 
-  Encoder video(muxer.format, OpenEncoder(codecs.video, muxer.format, [&](AVCodecContext* c) {
-    c->width = width;
-    c->height = height;
-    c->pix_fmt = AV_PIX_FMT_YUV420P;
-    c->time_base = kVideoTimeBase;
-    c->framerate = kNominalFrameRate;  // for the encoder's level and rate control only
-    c->gop_size = kKeyframeFrames;
-    c->max_b_frames = 0;
-    c->colorspace = AVCOL_SPC_SMPTE170M;
-    c->color_range = AVCOL_RANGE_MPEG;
-    c->flags |= AV_CODEC_FLAG_BITEXACT;
-  }, codecs.videoOptions, std::size(codecs.videoOptions)));
-  const AVSampleFormat sampleFormat = FloatFormatOf(codecs.audio);
-  Encoder audio(muxer.format, OpenEncoder(codecs.audio, muxer.format, [&](AVCodecContext* c) {
-    c->sample_rate = static_cast<int>(kToneSampleRateHz);
-    av_channel_layout_default(&c->ch_layout, 1);
-    c->sample_fmt = sampleFormat;
-    c->bit_rate = codecs.audioBitsPerSecond;
-    c->time_base = {1, static_cast<int>(kToneSampleRateHz)};
-    c->flags |= AV_CODEC_FLAG_BITEXACT;
-  }, codecs.audioOptions, std::size(codecs.audioOptions)));
-  Check(avformat_write_header(muxer.format, nullptr), "the container's header");
-
-  PictureSender pictures(video, width, height);
-  SoundSender samples(audio, std::move(sound));
+// Every change of the screen up to the end, the sound kept up with them.
+void SendShow(const ShowRecording& recording, std::int64_t end, int scale, PictureSender& pictures,
+              SoundSender& samples) {
   RasterTimeline timeline(recording);
   std::int64_t lastMillisecond = -1;
   IndexedImage last;
@@ -358,6 +368,32 @@ ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer containe
     pictures.Send(last, endMillisecond);
   }
   samples.SendUpTo(SampleOf(end) + 1);
+}
+
+}  // namespace
+
+bool VideoSupported() {
+  return true;
+}
+
+ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer container, int scale) {
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not the kit's to print
+  const ContainerCodecs& codecs = container == VideoContainer::WebM ? kWebM : kMp4;
+  const int width = kScreenWidthPixels * scale;
+  const int height = kScreenHeightPixels * scale;
+  std::vector<float> sound = ShowSoundtrack(recording);
+  const std::int64_t soundEnd =
+      static_cast<std::int64_t>(sound.size()) * 1'000'000'000 / kToneSampleRateHz;
+
+  MemoryOutput output;
+  Muxer muxer;
+  OpenMuxer(muxer, codecs, output);
+  Encoder video(muxer.format, OpenPictureEncoder(codecs, muxer.format, width, height));
+  Encoder audio(muxer.format, OpenSoundEncoder(codecs, muxer.format));
+  Check(avformat_write_header(muxer.format, nullptr), "the container's header");
+  PictureSender pictures(video, width, height);
+  SoundSender samples(audio, std::move(sound), container == VideoContainer::WebM);
+  SendShow(recording, std::max(recording.endNanoseconds, soundEnd), scale, pictures, samples);
   video.Send(nullptr);
   audio.Send(nullptr);
   Check(av_write_trailer(muxer.format), "the container's index");

@@ -4,12 +4,14 @@
 
 namespace velqua {
 
-bool VideoSupported() { return false; }
+bool VideoSupported() {
+  return false;
+}
 
 ByteString MakeShowVideo(const ShowRecording&, VideoContainer, int) {
   throw KitFailure(
       "this velqua-kit was built without video support; install libavformat-dev "
-      "libavcodec-dev libavutil-dev libswscale-dev and build it again");
+      "libavcodec-dev libavutil-dev and build it again");
 }
 
 }  // namespace velqua
