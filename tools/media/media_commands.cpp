@@ -5,7 +5,7 @@
 #include "tools/kit_commands.h"
 #include "tools/media/asciicast_file.h"
 #include "tools/media/gif_file.h"
-#include "tools/media/media_output.h"
+#include "tools/output_file.h"
 #include "tools/media/picture_input.h"
 #include "tools/media/png_file.h"
 #include "tools/media/raster_timeline.h"
@@ -47,13 +47,14 @@ std::int64_t Hundredths(std::int64_t nanoseconds) {
 int RunScrPng(const CommandArguments& arguments, KitStreams& io) {
   const int scale = NumberOption(arguments, "--scale", 1, kLargestScale, 1);
   const CellGrid cells = LoadPictureForShow(arguments.operands[0], io);
-  WriteMediaFile(arguments.operands[1], MakePngFile(ScaleImage(RasterizeTextScreen(cells), scale)));
+  WriteOutputFile(arguments.operands[1], MakePngFile(ScaleImage(RasterizeTextScreen(cells), scale)));
   return 0;
 }
 
 int RunShowRecord(const CommandArguments& arguments, KitStreams& io) {
   const ShowRecording recording = RecordShowOfOptions(arguments, io);
-  WriteMediaFile(arguments.options.at("-o"), MakeAsciicast({80, 25, "velqua"}, recording.terminal));
+  WriteOutputFile(arguments.options.at("-o"), MakeAsciicast({80, 25, "velqua"}, recording.terminal),
+                  OutputRequest{.binary = false});
   return 0;
 }
 
@@ -82,7 +83,7 @@ int RunShowGif(const CommandArguments& arguments, KitStreams& io) {
     const std::int64_t next = i + 1 < frames.size() ? starts[i + 1] : end;
     frames[i].delayHundredths = static_cast<int>(Hundredths(next) - Hundredths(starts[i]));
   }
-  WriteMediaFile(arguments.options.at("-o"), MakeGifFile(frames));
+  WriteOutputFile(arguments.options.at("-o"), MakeGifFile(frames));
   return 0;
 }
 

@@ -3,7 +3,7 @@
 
 #include "tools/kit_commands.h"
 #include "tools/kit_error.h"
-#include "tools/media/media_output.h"
+#include "tools/output_file.h"
 #include "tools/media/show_options.h"
 #include "tools/media/video_file.h"
 
@@ -37,7 +37,7 @@ int RunShowRender(const CommandArguments& arguments, KitStreams& io) {
   if (!VideoSupported()) {
     MakeShowVideo({}, container, scale);  // tells what is missing
   }
-  WriteMediaFile(out, MakeShowVideo(RecordShowOfOptions(arguments, io), container, scale));
+  WriteOutputFile(out, MakeShowVideo(RecordShowOfOptions(arguments, io), container, scale));
   return 0;
 }
 
