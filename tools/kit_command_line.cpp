@@ -138,6 +138,13 @@ constexpr CommandSpec kCommands[] = {
      "output (--force writes to a terminal).\n\n"
      "Example:\n  velqua-kit tune render -o tune.wav\n",
      0, 0, "--force", "-o", RunTuneRender},
+    {"tune", "play", "", "the show's tune played on the sound device",
+     "Plays the tune of `tune entries` on the sound device as the show plays it,\n"
+     "cut where the show ends (some 24 s), without the show's picture. Ctrl+C\n"
+     "stops it at once (status 130); with no sound device to open, the command\n"
+     "says so and ends with status 1.\n\n"
+     "Example:\n  velqua-kit tune play\n",
+     0, 0, "", "", RunTunePlay},
 };
 
 std::string Overview() {

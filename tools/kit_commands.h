@@ -24,5 +24,6 @@ int RunMmlRender(const CommandArguments& arguments, KitStreams& io);
 int RunMmlPlay(const CommandArguments& arguments, KitStreams& io);
 int RunTuneEntries(const CommandArguments& arguments, KitStreams& io);
 int RunTuneRender(const CommandArguments& arguments, KitStreams& io);
+int RunTunePlay(const CommandArguments& arguments, KitStreams& io);
 
 }  // namespace velqua
