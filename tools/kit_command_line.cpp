@@ -138,6 +138,13 @@ constexpr CommandSpec kCommands[] = {
      "output (--force writes to a terminal).\n\n"
      "Example:\n  velqua-kit tune render -o tune.wav\n",
      0, 0, "--force", "-o", RunTuneRender},
+    {"tune", "play", "", "the show's tune played on the sound device",
+     "Plays the tune of `tune entries` on the sound device as the show plays it,\n"
+     "cut where the show ends (some 24 s), without the show's picture. Ctrl+C\n"
+     "stops it at once (status 130); with no sound device to open, the command\n"
+     "says so and ends with status 1.\n\n"
+     "Example:\n  velqua-kit tune play\n",
+     0, 0, "", "", RunTunePlay},
     {"scr", "png", "IN OUT.png [--scale N]", "a picture as a PNG image, as the PC's screen shows it",
      "Draws the picture as the show's loader puts it on the screen, the way the\n"
      "PC's colour text mode shows it: 720 x 400 pixels, 9 x 16 a character in the\n"

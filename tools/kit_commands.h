@@ -24,6 +24,7 @@ int RunMmlRender(const CommandArguments& arguments, KitStreams& io);
 int RunMmlPlay(const CommandArguments& arguments, KitStreams& io);
 int RunTuneEntries(const CommandArguments& arguments, KitStreams& io);
 int RunTuneRender(const CommandArguments& arguments, KitStreams& io);
+int RunTunePlay(const CommandArguments& arguments, KitStreams& io);
 int RunScrPng(const CommandArguments& arguments, KitStreams& io);
 int RunShowRecord(const CommandArguments& arguments, KitStreams& io);
 int RunShowRender(const CommandArguments& arguments, KitStreams& io);

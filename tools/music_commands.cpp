@@ -37,6 +37,18 @@ void ThrowRefusal(const MusicRecording& recording, const std::vector<std::string
   throw KitFailure(why.empty() ? where : why + " (" + where + ")");
 }
 
+// The exit status of a play command.
+int Play(const MusicRecording& recording, const char* command) {
+  const PlaybackEnd end = PlayOnSoundDevice(recording);
+  if (end.way == PlaybackEnd::Way::NoDevice) {
+    throw KitFailure(std::string(command) +
+                     ": no sound device could be opened (through SDL2's audio; "
+                     "SDL_AUDIODRIVER picks its driver)");
+  }
+  // Stopped from outside: the status a shell gives a program the signal ended.
+  return end.way == PlaybackEnd::Way::Interrupted ? 128 + end.signal : 0;
+}
+
 }  // namespace
 
 int RunMmlEntries(const CommandArguments& arguments, KitStreams& io) {
@@ -54,14 +66,10 @@ int RunMmlPlay(const CommandArguments& arguments, KitStreams&) {
   if (recording.failure) {
     ThrowRefusal(recording, arguments.operands);
   }
-  const PlaybackEnd end = PlayOnSoundDevice(recording);
-  if (end.way == PlaybackEnd::Way::NoDevice) {
-    throw KitFailure("mml play: no sound device could be opened (through SDL2's audio; "
-                     "SDL_AUDIODRIVER picks its driver)");
-  }
-  // Stopped from outside: the status a shell gives a program the signal ended.
-  return end.way == PlaybackEnd::Way::Interrupted ? 128 + end.signal : 0;
+  return Play(recording, "mml play");
 }
+
+int RunTunePlay(const CommandArguments&, KitStreams&) { return Play(RecordTune(), "tune play"); }
 
 int RunTuneEntries(const CommandArguments&, KitStreams& io) {
   PrintEntries(RecordTune(), io);

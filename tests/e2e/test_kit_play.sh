@@ -33,24 +33,31 @@ status=$?
 grep -q "^velqua-kit: mml play: no sound device could be opened" "$work/err" ||
   fail "no device: $(cat "$work/err")"
 
-# Ctrl+C in the middle of a long tune: stopped, the status of SIGINT.
-# Job control keeps SIGINT from being ignored in the background job.
+SDL_AUDIODRIVER=no-such-driver "$kit" tune play 2>"$work/err"
+grep -q "^velqua-kit: tune play: no sound device could be opened" "$work/err" ||
+  fail "tune play, no device: $(cat "$work/err")"
+
+# Ctrl+C in the middle of a long tune, and of the show's: stopped, the
+# status of SIGINT. Job control keeps SIGINT from being ignored in the
+# background job.
 set -m
-rm -f "$work/capture.raw"
-env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" \
-  "$kit" mml play "T32 L1 CDEFGAB" 2>"$work/err" &
-player=$!
-for _ in $(seq 300); do
-  [ -s "$work/capture.raw" ] && break
-  sleep 0.1
+for command in 'mml play T32 L1 CDEFGAB' 'tune play'; do
+  rm -f "$work/capture.raw"
+  # shellcheck disable=SC2086
+  env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/capture.raw" "$kit" $command 2>"$work/err" &
+  player=$!
+  for _ in $(seq 300); do
+    [ -s "$work/capture.raw" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/capture.raw" ] || fail "$command never started"
+  kill -INT "$player"
+  wait "$player"
+  status=$?
+  [ "$status" = 130 ] || fail "$command, Ctrl+C: status $status, not 130"
+  [ ! -s "$work/err" ] || fail "$command, Ctrl+C: $(cat "$work/err")"
 done
-[ -s "$work/capture.raw" ] || fail "the long tune never started"
-kill -INT "$player"
-wait "$player"
-status=$?
 set +m
-[ "$status" = 130 ] || fail "Ctrl+C: status $status, not 130"
-[ ! -s "$work/err" ] || fail "Ctrl+C: $(cat "$work/err")"
 
 [ "$failures" = 0 ] && echo "kit play: all passed"
 exit "$failures"

@@ -70,3 +70,13 @@ printf '\x00\x02\xe6\xe1\x01\x1b' >"$d/eight_bit_alt_lone_escape"
 printf '\x03\x08\x1b[12;40R\x03\x1b[A' >"$d/cursor_report_awaited"
 printf '\x01\x20\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;1\x05\x1b[?1u\x04\x1b[>c' >"$d/overlong_and_unknown"
 printf '\x01\x01\x1b\x01[\x02\x31;\x02\x35~' >"$d/sequence_byte_by_byte"
+
+# The first byte picks the reader: 0 ANSI art found, 1 UTF-8 forced, 2 XBin
+# (after its "XBIN" 1Ah), 3 BIN, 4 a refused music string.
+d="$corpus/fuzz_art_readers"; rm -rf "$d"; mkdir -p "$d"
+printf '\000\033[1;33;44mVELQUA\033[38;5;196mX\033[48;2;1;2;3m\r\n' >"$d/ansi"
+printf '\001\342\226\210\342\225\224ab\n' >"$d/utf8"
+{ printf '\002\120\000\002\000\020\014\000\000\000'; printf '\077%.0s' $(seq 48)
+  printf '\100A\037\200\037B\300 \007\002ab'; } >"$d/xbin"
+printf '\003A\037B\036' >"$d/bin"
+printf '\004\003T31' >"$d/refusal"

@@ -15,6 +15,7 @@ declare -A max_len=(
   [fuzz_music]=1024
   [fuzz_music_refs]=1024
   [fuzz_key_decoder]=256
+  [fuzz_art_readers]=20000
 )
 
 work="$build/fuzz-work"
