@@ -296,7 +296,7 @@ class Reader {
     const int form = s.Param(i + 1, 0);
     Rgb colour;
     if (form == 5) {
-      colour = XtermColour(std::clamp(s.Param(i + 2, 0), 0, 255));
+      colour = ArtXtermColour(std::clamp(s.Param(i + 2, 0), 0, 255));
     } else if (form == 2) {
       auto level = [&](std::size_t k) {
         return static_cast<std::uint8_t>(std::clamp(s.Param(i + k, 0), 0, 255));

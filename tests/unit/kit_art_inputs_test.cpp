@@ -86,8 +86,8 @@ TEST(AnsiArtColours, RicherColoursComeDownToTheNearestPcColour) {
     EXPECT_GE(art.mappedColours, 1) << row.sgr;
   }
   EXPECT_EQ(NearestPcColour({0xAA, 0x55, 0x00}), 6);
-  EXPECT_EQ(XtermColour(196), (Rgb{255, 0, 0}));
-  EXPECT_EQ(XtermColour(232), (Rgb{8, 8, 8}));
+  EXPECT_EQ(ArtXtermColour(196), (Rgb{255, 0, 0}));
+  EXPECT_EQ(ArtXtermColour(232), (Rgb{8, 8, 8}));
 }
 
 TEST(FileKind, WhatAFileIsFoundByItsContent) {
