@@ -148,7 +148,7 @@ void AnimationTiming::OnChange(const Change& change, std::int64_t nanoseconds) {
   if (change.character == '/' || change.character == '\\') {
     current_ = Animation{change.row, change.column, change.character == '/', {nanoseconds}};
     if (lastEnd_) {
-      gapsMs_.push_back(static_cast<double>(nanoseconds - *lastEnd_) * 1e-6 - kPauseSeconds * 1e3);
+      gapsMs_.push_back(static_cast<double>(nanoseconds - *lastEnd_) * 1e-6);
     }
   } else {
     unmatched_.emplace_back(note);
@@ -175,7 +175,9 @@ void AnimationTiming::Complete() {
     fromFirstErrorsMs_.push_back(fromFirst - pauses * kPauseSeconds * 1e3);
   }
   animations_++;
-  lastEnd_ = t.back();
+  // The pauses keep absolute deadlines from the first frame on: the last
+  // one ends six pauses after it, however late the frames before it came.
+  lastEnd_ = t.front() + static_cast<std::int64_t>(6 * kPauseSeconds * 1e9);
   current_.reset();
 }
 

@@ -28,7 +28,8 @@ class AnimationTiming {
   void Update(std::int64_t nanoseconds, std::size_t bytes);
   void Print() const;
   // The probing between two dances: from the end of one animation's last
-  // pause to the next one's first frame, in ms.
+  // pause (six pauses after its first frame) to the next one's first
+  // frame, in ms.
   const std::vector<double>& ProbingGapsMs() const { return gapsMs_; }
 
  private:
@@ -57,7 +58,7 @@ class AnimationTiming {
   std::vector<double> frameBytes_;
   std::vector<std::string> late_;  // the intervals more than 1 ms off
   std::vector<std::string> unmatched_;  // the changes that fit no animation
-  std::optional<std::int64_t> lastEnd_;  // the last frame of the animation just completed
+  std::optional<std::int64_t> lastEnd_;  // where the last animation's last pause ended
   std::vector<double> gapsMs_;
   int animations_ = 0;
   int broken_ = 0;  // changes that fit no animation

@@ -265,6 +265,7 @@ int MeasureKey(const Options& options) {
   const auto characters = PictureCharacters(options.folder + "/VELQUA.SCR");
   std::vector<double> times;
   std::vector<double> cpu;
+  std::vector<double> clearTimes;  // the key to the cleared screen
   unsigned seed = 13;
   for (int run = 0; run < options.runs; ++run) {
     PtySession session(options.argv, options.folder, options.environment);
@@ -282,14 +283,23 @@ int MeasureKey(const Options& options) {
     const std::int64_t pressed = NowNanoseconds();
     session.Write("q");
     std::optional<Ending> ending;
+    std::optional<std::int64_t> cleared;
     const std::int64_t giveUp = pressed + 5'000'000'000;
-    while (!(ending = session.Ended()) && NowNanoseconds() < giveUp) {
+    while (!ending && NowNanoseconds() < giveUp) {
+      if (auto chunk = session.Read(0); chunk && !cleared &&
+                                        chunk->bytes.find("\x1b[2J") != std::string::npos) {
+        cleared = NowNanoseconds();
+      }
+      ending = session.Ended();
     }
     if (!ending) {
       std::fprintf(stderr, "run %d: the key did not end the show\n", run);
       return 1;
     }
     times.push_back(Milliseconds(NowNanoseconds() - pressed));
+    if (cleared) {
+      clearTimes.push_back(Milliseconds(*cleared - pressed));
+    }
     cpu.push_back(ending->cpuSeconds * 1e3);
   }
   std::sort(times.begin(), times.end());
@@ -297,6 +307,11 @@ int MeasureKey(const Options& options) {
   std::printf("key_runs=%zu\nkey_exit_ms_median=%.2f\nkey_exit_ms_max=%.2f\n", times.size(),
               times[times.size() / 2], times.back());
   std::printf("key_run_cpu_ms_median=%.1f\n", cpu[cpu.size() / 2]);
+  if (!clearTimes.empty()) {
+    std::sort(clearTimes.begin(), clearTimes.end());
+    std::printf("key_clear_ms_median=%.2f\nkey_clear_ms_max=%.2f\n",
+                clearTimes[clearTimes.size() / 2], clearTimes.back());
+  }
   return 0;
 }
 

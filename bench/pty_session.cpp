@@ -115,7 +115,6 @@ std::optional<Ending> PtySession::Ended() {
   Ending ending;
   rusage usage{};
   if (child_ <= 0 || wait4(child_, &ending.status, WNOHANG, &usage) != child_) {
-    Read(0);
     return std::nullopt;
   }
   ending.wallNanoseconds = NowNanoseconds() - start_;

@@ -46,8 +46,8 @@ class PtySession {
   void Signal(int signalNumber);
   // Waits for the program to end (killing it after the time-out).
   Ending Finish(int timeoutMilliseconds);
-  // The ending if the program has ended, without waiting; its output is
-  // drained meanwhile so that it can finish.
+  // The ending if the program has ended, without waiting. The caller keeps
+  // reading its output meanwhile, so that it can finish.
   std::optional<Ending> Ended();
 
  private:

@@ -98,7 +98,8 @@ row "Probing between two dances, after the last frame's pause ($(value silent pr
   "$(value silent probing_gap_ms_mean) ms mean, $(value silent probing_gap_ms_p50) ms median, $(value silent probing_gap_ms_max) ms largest" \
   "< 10 ms mean" "$probe_show"
 row "A key pressed between dances to the program's exit ($(value key key_runs) runs)" \
-  "$(value key key_exit_ms_median) ms median, $(value key key_exit_ms_max) ms max" "≤ 3 ms" "$probe_key"
+  "$(value key key_exit_ms_median) ms median, $(value key key_exit_ms_max) ms max (to the cleared screen: $(value key key_clear_ms_median) ms median)" \
+  "≤ 3 ms" "$probe_key"
 row "CPU time of a whole show against its wall time, no sound device" \
   "$(value silent cpu_percent) % ($(value silent cpu_s) s of $(value silent wall_s) s)" "≤ 0.4 %" "$probe_show"
 row "CPU time of a whole show, SDL disk driver" \

@@ -23,8 +23,8 @@ PosixKeyboard::PosixKeyboard(TerminalDevice* terminal, int wakeDescriptor,
     : terminal_(terminal), wakeDescriptor_(wakeDescriptor), decoder_(options) {}
 
 std::optional<PcKey> PosixKeyboard::TakeKey() {
-  if (keys_.empty() && terminal_ != nullptr) {
-    if (!watch_ && !gone_) {
+  if (keys_.empty()) {
+    if (!watch_ && terminal_ != nullptr && !gone_) {
       watch_ = std::make_unique<InputWatch>(terminal_->Descriptor(), wakeDescriptor_);
     }
     if (pacer_.Count()) {
@@ -48,12 +48,12 @@ std::optional<PcKey> PosixKeyboard::PopKey() {
   return key;
 }
 
-// The one wake-up of a burst. A terminal that hung up has nothing to wake
-// for, and the loop still keeps its pace.
+// The one wake-up of a burst. Without a terminal, or with one that hung
+// up, there is nothing to wake for, and the loop still keeps its pace.
 void PosixKeyboard::EndBurst() {
   const std::int64_t deadline = pacer_.Deadline();
   if (MonotonicNowNanoseconds() < deadline && !(watch_ && watch_->Pending())) {
-    if (gone_) {
+    if (terminal_ == nullptr || gone_) {
       SleepUntilMonotonic(deadline);
     } else {
       Wait(deadline);
@@ -66,7 +66,7 @@ void PosixKeyboard::EndBurst() {
 }
 
 void PosixKeyboard::Look() {
-  if (!gone_) {
+  if (terminal_ != nullptr && !gone_) {
     ReadAvailable();
     char drain[64];
     while (wakeDescriptor_ >= 0 && read(wakeDescriptor_, drain, sizeof drain) > 0) {

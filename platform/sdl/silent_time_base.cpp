@@ -32,7 +32,18 @@ std::int64_t TickOffsetNanoseconds(std::int64_t tick) {
 void SilentTimeBase::Run() {
   std::int64_t origin = MonotonicClockNanoseconds();
   std::int64_t nextTick = 1;
-  while (SleepUntil(origin + TickOffsetNanoseconds(nextTick + kTicksPerWake - 1))) {
+  std::int64_t ticksThisWake = kTicksPerWake;
+  for (;;) {
+    const Slept slept = SleepUntil(origin + TickOffsetNanoseconds(nextTick + ticksThisWake - 1));
+    if (slept == Slept::Stopped) {
+      return;
+    }
+    // Someone waits for a tick (room in the queue): the next one runs when
+    // it is due, not at the end of the batch.
+    ticksThisWake = slept == Slept::Woken ? 1 : kTicksPerWake;
+    if (slept == Slept::Woken) {
+      continue;
+    }
     const std::int64_t now = MonotonicClockNanoseconds();
     if (now - (origin + TickOffsetNanoseconds(nextTick)) > kMaxLagNanoseconds) {
       origin = now - TickOffsetNanoseconds(nextTick);
@@ -77,16 +88,19 @@ bool SilentTimeBase::AwaitWake() {
 }
 
 // The condition variable waits on the steady clock, which is the monotonic
-// clock, to the absolute deadline: no drift, and a Stop ends the wait at
-// once rather than at the end of the batch, so the program's end does not
-// wait for the next wake-up.
-bool SilentTimeBase::SleepUntil(std::int64_t monotonicNanoseconds) {
+// clock, to the absolute deadline: no drift, and a Stop or a Wake ends the
+// wait at once rather than at the end of the batch.
+SilentTimeBase::Slept SilentTimeBase::SleepUntil(std::int64_t monotonicNanoseconds) {
   const std::chrono::steady_clock::time_point deadline{
       std::chrono::nanoseconds(monotonicNanoseconds)};
   std::unique_lock lock(mutex_);
   // A wake that came while ticking is spent: the ticks are running.
   wakeRequested_ = false;
-  return !changed_.wait_until(lock, deadline, [this] { return stopRequested_; });
+  changed_.wait_until(lock, deadline, [this] { return stopRequested_ || wakeRequested_; });
+  if (stopRequested_) {
+    return Slept::Stopped;
+  }
+  return wakeRequested_ ? Slept::Woken : Slept::Due;
 }
 
 }  // namespace velqua

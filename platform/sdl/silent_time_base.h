@@ -18,8 +18,9 @@ class SilentTimeBase {
   SilentTimeBase(TickClient& client, TickSignal& signal) : client_(client), signal_(signal) {}
 
   // Runs the ticks until Stop. It wakes every few ticks and runs those that
-  // are due; after a tick that found the tick process off it sleeps until
-  // Wake, and its ticks then start one tick after the wake-up.
+  // are due, and after a Wake at the next tick; after a tick that found the
+  // tick process off it sleeps until Wake, and its ticks then start one tick
+  // after the wake-up.
   void Run();
   // From any other thread.
   void Wake();
@@ -28,8 +29,9 @@ class SilentTimeBase {
  private:
   // Waits until Wake or Stop; false on Stop.
   bool AwaitWake();
-  // Sleeps until the monotonic time, or Stop; false on Stop.
-  bool SleepUntil(std::int64_t monotonicNanoseconds);
+  enum class Slept : std::uint8_t { Due, Woken, Stopped };
+  // Sleeps until the monotonic time, a Wake or Stop.
+  Slept SleepUntil(std::int64_t monotonicNanoseconds);
 
   TickClient& client_;
   TickSignal& signal_;

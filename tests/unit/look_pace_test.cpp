@@ -1,12 +1,13 @@
 // The pace of the looks at the input, on the virtual machine: bursts of
 // looks, a wait at the end of each burst that input cuts short, and the
 // sampling loop of a whole show held to that pace.
+#include "platform/look_pace.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <optional>
 
-#include "platform/look_pace.h"
 #include "tests/unit/show_rig.h"
 
 namespace velqua {
@@ -16,10 +17,10 @@ constexpr std::int64_t kMillisecond = 1'000'000;
 
 struct PaceCase {
   const char* name;
-  std::int64_t lookNanoseconds;             // what one look costs
+  std::int64_t lookNanoseconds;  // what one look costs
   int looks;
-  std::optional<std::int64_t> stepAtLook;   // a long step (a dance) after this look
-  std::int64_t expectedNanoseconds;         // simulated time after the looks
+  std::optional<std::int64_t> stepAtLook;  // a long step (a dance) after this look
+  std::int64_t expectedNanoseconds;        // simulated time after the looks
   int expectedWaits;
 };
 
@@ -30,8 +31,8 @@ TEST(LookPace, LooksComeInBurstsThatEachHoldTheirPeriod) {
       {"one burst of free looks", 0, 500, std::nullopt, 0, 0},
       {"four bursts of free looks", 0, 2000, std::nullopt, 30 * kMillisecond, 3},
       {"a look short of the next burst's end", 0, 999, std::nullopt, 0, 0},
-      {"looks that cost their share fill the period", 20'000, 2000, std::nullopt,
-       40 * kMillisecond, 0},
+      {"looks that cost their share fill the period", 20'000, 2000, std::nullopt, 40 * kMillisecond,
+       0},
       {"slow looks never wait", 50'000, 1500, std::nullopt, 75 * kMillisecond, 0},
       {"looks at twice the pace wait half of each period", 10'000, 1500, std::nullopt,
        25 * kMillisecond, 2},

@@ -4,9 +4,8 @@
 #include "platform/posix/posix_streams.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/look_pace.h"
 #include "platform/posix/posix_clock.h"

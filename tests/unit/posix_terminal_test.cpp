@@ -90,6 +90,16 @@ std::optional<PcKey> TakeArrived(PosixKeyboard& keyboard) {
   return key;
 }
 
+// No controlling terminal: no keys, at the same pace, and a wait for a
+// key has nothing to wait for.
+TEST(NoTerminal, NoKeysAndEnterAtOnce) {
+  PosixKeyboard keyboard(nullptr, -1, {});
+  for (int look = 0; look < 2 * kLooksPerBurst; ++look) {
+    ASSERT_FALSE(keyboard.TakeKey());
+  }
+  EXPECT_EQ(keyboard.WaitKey(), (PcKey{13, 28}));
+}
+
 TEST_F(PseudoTerminal, KeysComeInOrderAndNeverWait) {
   MakeRaw();
   PosixKeyboard keyboard(device_.get(), -1, {});
