@@ -290,6 +290,32 @@ bool TerminalOwnership::TakeResized() {
   return resized;
 }
 
+namespace {
+
+// The settings raw mode is about; a driver may report other bits (the
+// line's speed, say) otherwise than they were set.
+bool SameRawModes(const termios& a, const termios& b) {
+  constexpr tcflag_t kInput = IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT;
+  constexpr tcflag_t kLocal = ICANON | ECHO | ECHONL | ISIG | IEXTEN;
+  return (a.c_iflag & kInput) == (b.c_iflag & kInput) &&
+         (a.c_oflag & OPOST) == (b.c_oflag & OPOST) &&
+         (a.c_lflag & kLocal) == (b.c_lflag & kLocal) && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+         a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+}  // namespace
+
+bool TerminalOwnership::ReapplyRaw() {
+  Shared& self = *shared_;
+  termios now{};
+  if (self.givenBack || gOwner.load() != &self || tcgetattr(self.fd, &now) != 0 ||
+      SameRawModes(now, self.raw)) {
+    return false;
+  }
+  tcsetattr(self.fd, TCSANOW, &self.raw);
+  return true;
+}
+
 bool TerminalOwnership::TakeContinued() {
   const bool continued = shared_->continued != 0;
   shared_->continued = 0;

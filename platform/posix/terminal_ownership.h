@@ -39,6 +39,12 @@ class TerminalOwnership {
   bool TakeResized();
   bool TakeContinued();
 
+  // For the keyboard's loop: raw mode again when the terminal's modes were
+  // changed under the program with no signal (`stty sane` from elsewhere).
+  // True when they had been changed and raw mode was set again; false when
+  // they were as set, or while the terminal is given back (stopped, ended).
+  bool ReapplyRaw();
+
   // The shared state the signal handlers reach; defined in the .cpp.
   struct Shared;
 

@@ -259,6 +259,18 @@ TEST_F(PseudoTerminal, StreamIsOnTheTerminalWhenItIsTheSameDevice) {
   }
 }
 
+// `stty sane` from elsewhere sends no signal: the keyboard's loop asks.
+TEST_F(PseudoTerminal, OwnershipReappliesRawModeChangedUnderIt) {
+  TerminalOwnership ownership(device_->Descriptor(), false);
+  const termios raw = Settings();
+  EXPECT_FALSE(ownership.ReapplyRaw()) << "nothing changed yet";
+  ASSERT_EQ(tcsetattr(device_->Descriptor(), TCSANOW, &found_), 0);
+  EXPECT_TRUE(ownership.ReapplyRaw());
+  EXPECT_TRUE(Same(Settings(), raw));
+  EXPECT_EQ(Settings().c_cc[VMIN], 0);
+  EXPECT_FALSE(ownership.ReapplyRaw());
+}
+
 TEST_F(PseudoTerminal, OwnershipKeepsInterruptKeysWhenAsked) {
   TerminalOwnership ownership(device_->Descriptor(), true);
   EXPECT_TRUE(Settings().c_lflag & ISIG);
