@@ -313,6 +313,7 @@ bool TerminalOwnership::ReapplyRaw() {
     return false;
   }
   tcsetattr(self.fd, TCSANOW, &self.raw);
+  self.continued = 1;  // echo may have drawn over the picture meanwhile
   return true;
 }
 

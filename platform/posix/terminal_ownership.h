@@ -41,7 +41,8 @@ class TerminalOwnership {
 
   // For the keyboard's loop: raw mode again when the terminal's modes were
   // changed under the program with no signal (`stty sane` from elsewhere).
-  // True when they had been changed and raw mode was set again; false when
+  // True when they had been changed and raw mode was set again (a redraw is
+  // then asked for, as after a continue: see TakeContinued); false when
   // they were as set, or while the terminal is given back (stopped, ended).
   bool ReapplyRaw();
 

@@ -267,6 +267,7 @@ TEST_F(PseudoTerminal, OwnershipReappliesRawModeChangedUnderIt) {
   ASSERT_EQ(tcsetattr(device_->Descriptor(), TCSANOW, &found_), 0);
   EXPECT_TRUE(ownership.ReapplyRaw());
   EXPECT_TRUE(Same(Settings(), raw));
+  EXPECT_TRUE(ownership.TakeContinued()) << "a redraw asked for";
   EXPECT_EQ(Settings().c_cc[VMIN], 0);
   EXPECT_FALSE(ownership.ReapplyRaw());
 }
