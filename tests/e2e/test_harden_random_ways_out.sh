@@ -23,7 +23,9 @@ echo "ways out: seed $SEED (WAYS_OUT_SEED=$SEED repeats this draw)"
 # way        what ends the show, and the status it ends with
 WAYS=(
   key            # a key of a family drawn from KEYS, status 0
-  signal         # TERM, HUP, INT or QUIT at a random moment, death by it
+  signal         # an ending signal (SIGNALS) at a random moment, death by it
+  fault_signal   # a fault's signal (FAULTS) from outside: given back, a failure
+  harmless       # PIPE, WINCH or CONT while it runs, then a key
   stop_continue  # SIGSTOP, the shell's modes set, SIGCONT, then a key
   job_stop       # TSTP, TTIN or TTOU, given back while stopped, CONT, a key
   resize         # a few window sizes, back to 80 x 25, then a key
@@ -39,7 +41,9 @@ PENDING=(stty_sane)
 # tmux key names, one of each family: letters, digits, Enter, Esc, space,
 # function and cursor keys, Ctrl and Alt, a PC character typed as UTF-8.
 KEYS=(q 7 Enter Escape Space F5 Up Home NPage BTab C-c C-z 'C-\' M-x é)
-SIGNALS=(TERM HUP INT QUIT)
+SIGNALS=(TERM HUP INT QUIT ALRM USR1 USR2 XCPU XFSZ VTALRM)
+FAULTS=(SEGV BUS FPE ILL ABRT SYS TRAP)
+HARMLESS=(PIPE WINCH CONT)
 STOPS=(TSTP TTIN TTOU)
 NO87_INJECTION=$'\e]0;INJECTED\a\e[?1049h'
 
@@ -92,6 +96,27 @@ drive_signal() {
   kill -s "$signal" "$(pid_of "$1")"
   expect_given_back "$1"
   dies_by "$1" "$signal"
+}
+drive_fault_signal() {
+  pick FAULTS; local signal=$REPLY
+  echo "SIG$signal" >"$TMP/$1/detail"
+  wait_for 10 "the pid" has_pid "$1"
+  pause 2500
+  kill -s "$signal" "$(pid_of "$1")"
+  expect_given_back "$1"
+  # Death by the signal, or a sanitizer's report of it and its own status.
+  [ "$(exit_status "$1")" != 0 ] || fail "a fault's signal ended with status 0"
+}
+drive_harmless() {
+  pick HARMLESS; local signal=$REPLY
+  echo "SIG$signal" >"$TMP/$1/detail"
+  # Once the picture stands: before the show handles it, PIPE would end it.
+  wait_for 10 "the picture" shows_picture "$1"
+  pause 2000
+  kill -s "$signal" "$(pid_of "$1")"
+  press_until_ended "$1" q
+  expect_given_back "$1"
+  expect_status "$1" 0
 }
 drive_stop_continue() {
   wait_for 10 "the picture" shows_picture "$1"
