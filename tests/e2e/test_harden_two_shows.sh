@@ -8,6 +8,7 @@ is_raw() { stty -F "$1" -a | grep -q -- '-icanon'; }
 is_gone() { ! kill -0 "$1" 2>/dev/null; }
 # A show has saved the terminal's state once it holds the pipe its signal
 # handlers wake it by.
+has_status() { [ -e "$TMP/$1/rc" ]; }
 holds_terminal() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'pipe:'; }
 
 # first_ends: the first show ends first, the second last; second_ends: the
@@ -29,7 +30,8 @@ for order in first_ends second_ends; do
     kill -s TERM "$second"; wait "$second" 2>/dev/null || true
     kill -s TERM "$first"; wait_for 10 "the first show to end" is_gone "$first"
   fi
-  wait_for 10 "the first show's shell" has_ended "$order"
+  # The shell's status file: the second show may have drawn over its mark.
+  wait_for 10 "the first show's shell" has_status "$order"
   now=$(stty -F "$tty" -g)
   [ "$now" = "$(cat "$TMP/$order/stty.before")" ] ||
     fail "the terminal was left as $(stty -F "$tty" -a | tr '\n' ' ')"
