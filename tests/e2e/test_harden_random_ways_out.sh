@@ -229,6 +229,7 @@ collect() {
   local name=${entry% *} way=${entry#* }
   if [ "$status" = 0 ]; then
     echo "$way ok" >>"$results"
+    rm -rf "${TMP:?}/$name"  # a soak of hours keeps only its failures
   else
     echo "$way failed" >>"$results"
     echo "FAIL run $name ($(cat "$TMP/$name/detail" 2>/dev/null || echo -)," \
