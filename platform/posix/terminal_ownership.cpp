@@ -300,36 +300,37 @@ bool TerminalOwnership::TakeResized() {
   return resized;
 }
 
+namespace {
+
+// The settings raw mode is about; a driver may report other bits (the
+// line's speed, say) otherwise than they were set.
+bool SameRawModes(const termios& a, const termios& b) {
+  constexpr tcflag_t kInput = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON;
+  constexpr tcflag_t kLocal = ICANON | ECHO | ECHONL | ISIG | IEXTEN;
+  constexpr tcflag_t kControl = CSIZE | PARENB;
+  return (a.c_iflag & kInput) == (b.c_iflag & kInput) &&
+         (a.c_oflag & OPOST) == (b.c_oflag & OPOST) &&
+         (a.c_lflag & kLocal) == (b.c_lflag & kLocal) &&
+         (a.c_cflag & kControl) == (b.c_cflag & kControl) && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+         a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+}  // namespace
+
 bool TerminalOwnership::TakeContinued() {
   const bool continued = shared_->continued != 0;
   shared_->continued = 0;
   return continued;
 }
 
-// Only what raw mode is made of is compared: a terminal may report other
-// bits (line speeds, unsupported flags) otherwise than they were set.
 bool TerminalOwnership::KeepRawMode() {
   Shared& self = *shared_;
-  if (self.givenBack || gOwner.load() != &self) {
-    return false;
-  }
   termios now{};
-  if (tcgetattr(self.fd, &now) != 0) {
+  if (self.givenBack || gOwner.load() != &self || tcgetattr(self.fd, &now) != 0 ||
+      SameRawModes(now, self.raw)) {
     return false;
   }
-  constexpr tcflag_t kInputBits = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON;
-  constexpr tcflag_t kLocalBits = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
-  constexpr tcflag_t kControlBits = CSIZE | PARENB;
-  const termios& raw = self.raw;
-  const bool same = (now.c_iflag & kInputBits) == (raw.c_iflag & kInputBits) &&
-                    (now.c_oflag & OPOST) == (raw.c_oflag & OPOST) &&
-                    (now.c_lflag & kLocalBits) == (raw.c_lflag & kLocalBits) &&
-                    (now.c_cflag & kControlBits) == (raw.c_cflag & kControlBits) &&
-                    now.c_cc[VMIN] == raw.c_cc[VMIN] && now.c_cc[VTIME] == raw.c_cc[VTIME];
-  if (same) {
-    return false;
-  }
-  tcsetattr(self.fd, TCSANOW, &raw);
+  tcsetattr(self.fd, TCSANOW, &self.raw);
   return true;
 }
 

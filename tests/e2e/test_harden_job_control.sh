@@ -57,7 +57,10 @@ for name in "${cases[@]}"; do
   if [ "$name" = BG ]; then
     t send-keys -t "$name" "bg" Enter
     wait_for 10 "the shell to continue the job" screen_has "$name" "&"
-    wait_for 10 "the job in the background to stop again" is_stopped "$pid"
+    # The shell tells of the job stopped again at its next prompt.
+    stopped_again() { t send-keys -t "$1" Enter && sleep 0.2 && screen_has "$1" "Stopped"; }
+    wait_for 10 "the job in the background to stop again" stopped_again "$name"
+    is_stopped "$pid" || fail "the job in the background is not stopped"
     is_not_raw "$tty" || fail "a job in the background set the terminal's modes"
     clear_under "$name"
   fi

@@ -9,7 +9,6 @@
 #   WAYS_OUT_SEED     the seed (default: drawn)
 #   WAYS_OUT_RUNS     how many runs at most (default 40; 0: no limit)
 #   WAYS_OUT_SECONDS  no run starts after this many seconds (default 45)
-#   WAYS_OUT_ALL=1    also the ways listed as pending below
 source "$(dirname "$0")/harden/lib.sh"
 set +e  # a run's failure is counted, not the script's end
 
@@ -23,7 +22,9 @@ echo "ways out: seed $SEED (WAYS_OUT_SEED=$SEED repeats this draw)"
 # way        what ends the show, and the status it ends with
 WAYS=(
   key            # a key of a family drawn from KEYS, status 0
-  signal         # TERM, HUP, INT or QUIT at a random moment, death by it
+  signal         # an ending signal (SIGNALS) at a random moment, death by it
+  fault_signal   # a fault's signal (FAULTS) from outside: given back, a failure
+  harmless       # PIPE, WINCH or CONT while it runs, then a key
   stop_continue  # SIGSTOP, the shell's modes set, SIGCONT, then a key
   job_stop       # TSTP, TTIN or TTOU, given back while stopped, CONT, a key
   resize         # a few window sizes, back to 80 x 25, then a key
@@ -33,13 +34,12 @@ WAYS=(
   input_end      # standard input at its end: status 0 at once
   stty_sane      # `stty sane` from outside, no signal, then a key
 )
-# Ways that need the keyboard to see modes changed under it without any
-# signal; run with WAYS_OUT_ALL=1 until it does.
-PENDING=(stty_sane)
 # tmux key names, one of each family: letters, digits, Enter, Esc, space,
 # function and cursor keys, Ctrl and Alt, a PC character typed as UTF-8.
 KEYS=(q 7 Enter Escape Space F5 Up Home NPage BTab C-c C-z 'C-\' M-x é)
-SIGNALS=(TERM HUP INT QUIT)
+SIGNALS=(TERM HUP INT QUIT ALRM USR1 USR2 XCPU XFSZ VTALRM)
+FAULTS=(SEGV BUS FPE ILL ABRT SYS TRAP)
+HARMLESS=(PIPE WINCH CONT)
 STOPS=(TSTP TTIN TTOU)
 NO87_INJECTION=$'\e]0;INJECTED\a\e[?1049h'
 
@@ -47,10 +47,8 @@ NO87_INJECTION=$'\e]0;INJECTED\a\e[?1049h'
 declare -A WEIGHT=([tune_end]=1)
 active=() drawn=()
 for way in "${WAYS[@]}"; do
-  if [ "${WAYS_OUT_ALL:-0}" = 1 ] || [[ " ${PENDING[*]} " != *" $way "* ]]; then
-    active+=("$way")
-    for ((i = 0; i < ${WEIGHT[$way]:-4}; i++)); do drawn+=("$way"); done
-  fi
+  active+=("$way")
+  for ((i = 0; i < ${WEIGHT[$way]:-4}; i++)); do drawn+=("$way"); done
 done
 
 # Draws stay in this shell: bash seeds every subshell anew, so a draw made
@@ -92,6 +90,27 @@ drive_signal() {
   kill -s "$signal" "$(pid_of "$1")"
   expect_given_back "$1"
   dies_by "$1" "$signal"
+}
+drive_fault_signal() {
+  pick FAULTS; local signal=$REPLY
+  echo "SIG$signal" >"$TMP/$1/detail"
+  wait_for 10 "the pid" has_pid "$1"
+  pause 2500
+  kill -s "$signal" "$(pid_of "$1")"
+  expect_given_back "$1"
+  # Death by the signal, or a sanitizer's report of it and its own status.
+  [ "$(exit_status "$1")" != 0 ] || fail "a fault's signal ended with status 0"
+}
+drive_harmless() {
+  pick HARMLESS; local signal=$REPLY
+  echo "SIG$signal" >"$TMP/$1/detail"
+  # Once the picture stands: before the show handles it, PIPE would end it.
+  wait_for 10 "the picture" shows_picture "$1"
+  pause 2000
+  kill -s "$signal" "$(pid_of "$1")"
+  press_until_ended "$1" q
+  expect_given_back "$1"
+  expect_status "$1" 0
 }
 drive_stop_continue() {
   wait_for 10 "the picture" shows_picture "$1"
@@ -204,6 +223,7 @@ collect() {
   local name=${entry% *} way=${entry#* }
   if [ "$status" = 0 ]; then
     echo "$way ok" >>"$results"
+    rm -rf "${TMP:?}/$name"  # a soak of hours keeps only its failures
   else
     echo "$way failed" >>"$results"
     echo "FAIL run $name ($(cat "$TMP/$name/detail" 2>/dev/null || echo -)," \

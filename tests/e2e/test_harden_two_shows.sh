@@ -6,12 +6,9 @@ source "$(dirname "$0")/harden/lib.sh"
 picture_case() { mkdir -p "$TMP/$1" && cp "$PICTURE" "$TMP/$1/VELQUA.SCR" && start_case "$1"; }
 is_raw() { stty -F "$1" -a | grep -q -- '-icanon'; }
 is_gone() { ! kill -0 "$1" 2>/dev/null; }
-# The first show's shell has written its status. Its line on the screen may
-# already be gone: a show still running redraws its picture when it finds
-# the terminal's modes changed under it by the other one's give-back.
-shell_done() { [ -e "$TMP/$1/rc" ]; }
 # A show has saved the terminal's state once it holds the pipe its signal
 # handlers wake it by.
+has_status() { [ -e "$TMP/$1/rc" ]; }
 holds_terminal() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'pipe:'; }
 
 # first_ends: the first show ends first, the second last; second_ends: the
@@ -33,7 +30,8 @@ for order in first_ends second_ends; do
     kill -s TERM "$second"; wait "$second" 2>/dev/null || true
     kill -s TERM "$first"; wait_for 10 "the first show to end" is_gone "$first"
   fi
-  wait_for 10 "the first show's shell" shell_done "$order"
+  # The shell's status file: the second show may have drawn over its mark.
+  wait_for 10 "the first show's shell" has_status "$order"
   now=$(stty -F "$tty" -g)
   [ "$now" = "$(cat "$TMP/$order/stty.before")" ] ||
     fail "the terminal was left as $(stty -F "$tty" -a | tr '\n' ' ')"
