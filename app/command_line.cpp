@@ -16,8 +16,10 @@ that dances when the show's random probe lands on it. When the tune ends the
 show ends and the picture stays on the screen.
 
 Keys:
-  any key     ends the show: the screen is cleared and the program ends
-              (Ctrl+C, Ctrl+Z and Ctrl+S are keys like the others)
+  a key       ends the show: the screen is cleared and the program ends
+              (Ctrl+C, Ctrl+Z and Ctrl+S are keys like the others). Not
+              keys, as on the PC: Ctrl+Up/Down, Alt with a cursor key,
+              characters outside the PC set (such as the euro sign)
 After a run-time error its report stays on the screen; when input and
 output are the terminal, "Hit any key to return to system" waits for a key.
 Keys can also come from a redirected standard input; its end ends the show.
