@@ -203,6 +203,10 @@ int MeasureShow(const Options& options) {
   const Ending ending = session.Finish(5000);
   std::printf("picture_ms=%.2f\npicture_bytes=%zu\n", Milliseconds(picture.nanoseconds),
               picture.bytes);
+  // For setting the picture against a recording of the sound.
+  std::printf("start_monotonic_ns=%lld\npicture_monotonic_ns=%lld\n",
+              static_cast<long long>(session.startNanoseconds()),
+              static_cast<long long>(session.startNanoseconds() + picture.nanoseconds));
   animations.Print();
   std::printf("exit_status=%d\nwall_s=%.3f\ncpu_s=%.3f\ncpu_percent=%.3f\nmax_rss_kb=%ld\n",
               ending.status, Milliseconds(ending.wallNanoseconds) * 1e-3, ending.cpuSeconds,
