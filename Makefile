@@ -5,6 +5,8 @@
 
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libsdl2-dev \
             libbenchmark-dev libvterm-dev clang clang-16 libclang-rt-16-dev tmux ncurses-bin util-linux
+# The sound server's end-to-end test and bench: a PulseAudio server of their own.
+PACKAGES += pulseaudio pulseaudio-utils
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 

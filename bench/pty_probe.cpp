@@ -2,8 +2,9 @@
 // receives:
 //   velqua_pty_probe picture [--runs N] [--dir D] [--env NAME=value]... -- BINARY
 //     time from the start of the process to the whole picture on the
-//     terminal, over N runs (each then ended with SIGTERM), and the bytes
-//     sent until then;
+//     terminal, over N runs (each then ended with SIGTERM, after --hold-ms,
+//     default 0), and the bytes sent until then; each run's picture time
+//     on the monotonic clock, to set against a recording of the sound;
 //   velqua_pty_probe show [--dir D] [--env NAME=value]... -- BINARY
 //     one whole show left to end with its tune: the time and bytes of the
 //     picture, the interval between the frames of every animation against
@@ -33,6 +34,7 @@ namespace {
 struct Options {
   std::string mode;
   int runs = 20;
+  int holdMs = 0;
   std::string folder = ".";
   std::vector<std::string> environment{"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
   std::vector<std::string> argv;
@@ -55,6 +57,8 @@ Options Parse(int argc, char** argv) {
     }
     if (arg == "--runs") {
       options.runs = std::stoi(argv[++i]);
+    } else if (arg == "--hold-ms") {
+      options.holdMs = std::stoi(argv[++i]);
     } else if (arg == "--dir") {
       options.folder = argv[++i];
     } else if (arg == "--env") {
@@ -164,6 +168,12 @@ int MeasurePicture(const Options& options) {
     PtySession session(options.argv, options.folder, options.environment);
     TerminalScreen screen;
     const PictureTiming timing = AwaitPicture(session, screen, characters, 5000);
+    const std::int64_t holdUntil = NowNanoseconds() + std::int64_t{options.holdMs} * 1'000'000;
+    while (NowNanoseconds() < holdUntil && !session.Closed()) {
+      if (auto chunk = session.Read(10)) {
+        session.Write(screen.Feed(chunk->bytes));
+      }
+    }
     session.Signal(SIGTERM);
     session.Finish(5000);
     if (timing.nanoseconds < 0) {
@@ -171,6 +181,8 @@ int MeasurePicture(const Options& options) {
       return 1;
     }
     times.push_back(Milliseconds(timing.nanoseconds));
+    std::printf("picture_monotonic_ns_run=%lld\n",
+                static_cast<long long>(session.startNanoseconds() + timing.nanoseconds));
     bytes = timing.bytes;
   }
   std::sort(times.begin(), times.end());

@@ -209,10 +209,14 @@ def main():
         offset = round(first_edge) - onset
         if offset < 0:
             break
-        if measure(samples, ideal_edges(entries, first_tick, 30), offset, level, 2.0, limit)[2]:
+        settling = 4 if args.glitches else 30
+        if measure(samples, ideal_edges(entries, first_tick, settling), offset, level, 2.0,
+                   limit)[2]:
             continue
         edges = ideal_edges(entries, first_tick)
-        if measure(samples, edges, offset, level, 2.0, limit)[2] is None:
+        # With glitches allowed, the first entries settle the grid; a glitch
+        # further on is for the line-up below.
+        if args.glitches or measure(samples, edges, offset, level, 2.0, limit)[2] is None:
             best = (first_tick, offset, edges)
             break
     if best is None:

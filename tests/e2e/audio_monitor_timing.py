@@ -2,7 +2,7 @@
 """When the sound of a monitor recording begins and ends on the monotonic
 clock, from what audio_monitor_record.py wrote.
 
-  audio_monitor_timing.py CAPTURE TIMES [--level L]
+  audio_monitor_timing.py CAPTURE TIMES [--level L] [--events FILE]
 
 Each line of TIMES says that the samples up to its count had arrived by its
 time; the stream's own clock is the earliest of those bounds, so the time
@@ -58,16 +58,54 @@ def sample_ns(origin, n):
     return origin + n * 1_000_000_000 // RATE
 
 
+def first_sound_after(samples, origin, event_ns, level):
+    """The first sample above half the level after 10 ms of quiet, from
+    20 ms before the event on (the clock's estimate may err by a few
+    milliseconds, and the sound of a run before may still end there), or
+    None."""
+    start = max(0, (event_ns - origin) * RATE // 1_000_000_000 - RATE // 50)
+    quiet = 0
+    for n in range(start, len(samples)):
+        if abs(samples[n]) <= level / 2:
+            quiet += 1
+        elif quiet >= RATE // 100:
+            return n
+        else:
+            quiet = 0
+    return None
+
+
+def report_events(samples, origin, events_path, level):
+    with open(events_path) as lines:
+        events = [int(line.split("=")[1]) for line in lines if "=" in line]
+    latencies = []
+    for event in events:
+        n = first_sound_after(samples, origin, event, level)
+        if n is not None:
+            latencies.append((sample_ns(origin, n) - event) / 1e6)
+    for latency in latencies:
+        print(f"latency_ms_run={latency:.1f}")
+    if latencies:
+        ordered = sorted(latencies)
+        print(f"latency_ms_median={ordered[len(ordered) // 2]:.1f}\nlatency_ms_max={ordered[-1]:.1f}")
+    within = sum(1 for latency in latencies if latency <= 50)
+    print(f"latency_within_50ms={within}/{len(events)}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("capture")
     parser.add_argument("times")
     parser.add_argument("--level", type=float, default=0.5, help="the square wave's level")
+    parser.add_argument("--events")
     args = parser.parse_args()
     origin = stream_origin(args.times)
     if origin is None:
         sys.exit("FAIL: the recording has no reads")
-    span = sound_span(read_samples(args.capture), args.level)
+    samples = read_samples(args.capture)
+    if args.events:
+        report_events(samples, origin, args.events, args.level)
+    span = sound_span(samples, args.level)
     if span is None:
         sys.exit("FAIL: the recording is silent")
     first, last = span
