@@ -14,6 +14,8 @@ PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 # velqua-kit's pictures and videos (scr png, show gif, show render): the
 # console font the PC glyphs come from, zlib, the FFmpeg libraries.
 TEST_PACKAGES += console-data zlib1g-dev libavformat-dev libavcodec-dev libavutil-dev
+# The sound server's end-to-end test and bench: a PulseAudio server of their own.
+TEST_PACKAGES += pulseaudio pulseaudio-utils
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local

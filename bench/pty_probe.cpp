@@ -2,8 +2,9 @@
 // receives:
 //   velqua_pty_probe picture [--runs N] [--dir D] [--env NAME=value]... -- BINARY
 //     time from the start of the process to the whole picture on the
-//     terminal, over N runs (each then ended with SIGTERM), and the bytes
-//     sent until then;
+//     terminal, over N runs (each then ended with SIGTERM, after --hold-ms,
+//     default 0), and the bytes sent until then; each run's picture time
+//     on the monotonic clock, to set against a recording of the sound;
 //   velqua_pty_probe show [--dir D] [--env NAME=value]... -- BINARY
 //     one whole show left to end with its tune: the time and bytes of the
 //     picture, the interval between the frames of every animation against
@@ -41,6 +42,7 @@ struct Options {
   std::string mode;
   int runs = 20;
   int figures = -1;  // -1: the picture as it is
+  int holdMs = 0;
   std::string folder = ".";
   std::vector<std::string> environment{"TERM=xterm-256color", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
   std::vector<std::string> argv;
@@ -65,6 +67,8 @@ Options Parse(int argc, char** argv) {
       options.runs = std::stoi(argv[++i]);
     } else if (arg == "--figures") {
       options.figures = std::stoi(argv[++i]);
+    } else if (arg == "--hold-ms") {
+      options.holdMs = std::stoi(argv[++i]);
     } else if (arg == "--dir") {
       options.folder = argv[++i];
     } else if (arg == "--env") {
@@ -199,6 +203,12 @@ int MeasurePicture(const Options& options) {
     PtySession session(options.argv, options.folder, options.environment);
     TerminalScreen screen;
     const PictureTiming timing = AwaitPicture(session, screen, characters, 5000);
+    const std::int64_t holdUntil = NowNanoseconds() + std::int64_t{options.holdMs} * 1'000'000;
+    while (NowNanoseconds() < holdUntil && !session.Closed()) {
+      if (auto chunk = session.Read(10)) {
+        session.Write(screen.Feed(chunk->bytes));
+      }
+    }
     session.Signal(SIGTERM);
     cpu.push_back(session.Finish(5000).cpuSeconds * 1e3);
     if (timing.nanoseconds < 0) {
@@ -206,6 +216,8 @@ int MeasurePicture(const Options& options) {
       return 1;
     }
     times.push_back(Milliseconds(timing.nanoseconds));
+    std::printf("picture_monotonic_ns_run=%lld\n",
+                static_cast<long long>(session.startNanoseconds() + timing.nanoseconds));
     bytes = timing.bytes;
   }
   std::sort(times.begin(), times.end());
@@ -241,6 +253,10 @@ int MeasureShow(const Options& options) {
   const Ending ending = session.Finish(5000);
   std::printf("picture_ms=%.2f\npicture_bytes=%zu\n", Milliseconds(picture.nanoseconds),
               picture.bytes);
+  // For setting the picture against a recording of the sound.
+  std::printf("start_monotonic_ns=%lld\npicture_monotonic_ns=%lld\n",
+              static_cast<long long>(session.startNanoseconds()),
+              static_cast<long long>(session.startNanoseconds() + picture.nanoseconds));
   animations.Print();
   const auto& gaps = animations.ProbingGapsMs();
   if (options.figures > 0 && !gaps.empty()) {

@@ -42,6 +42,8 @@ class PtySession {
   // the program has closed the terminal.
   std::optional<Chunk> Read(int timeoutMilliseconds);
   bool Closed() const { return closed_; }
+  // When the program was started, on the monotonic clock.
+  std::int64_t startNanoseconds() const { return start_; }
   void Write(const std::string& bytes);
   void Signal(int signalNumber);
   // Waits for the program to end (killing it after the time-out).

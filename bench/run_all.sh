@@ -56,6 +56,48 @@ long_notes=$(printf 'CDEFGAB%.0s' $(seq 143))
   wc -c >"$work/render.bytes"
 read -r render_kb render_s <"$work/render.time"
 
+# The sound server: a PulseAudio server of our own with a null sink, its
+# monitor recorded. The picture without figures, so that no animation holds
+# the music handler up and two shows' lengths compare.
+e2e="$source/tests/e2e"
+for run in pulse-start pulse-show nofig-silent; do
+  mkdir -p "$work/$run"
+  python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read())
+d[7::2] = bytes(0x20 if c in (0x3C, 0x3E) else c for c in d[7::2]); open(sys.argv[2], "wb").write(d)' \
+    "$source/assets/VELQUA.SCR" "$work/$run/VELQUA.SCR"
+done
+echo "running the sound server's measurements (about 45 s) ..." >&2
+"$bench/velqua_pty_probe" show --dir "$work/nofig-silent" --env SDL_AUDIODRIVER= -- "$build/velqua" \
+  >"$work/nofig-silent.txt" 2>&1
+(
+  . "$e2e/pulse_server.sh"
+  recorder=
+  trap '[ -n "$recorder" ] && kill "$recorder"; pulse_stop' EXIT
+  pulse_start "$work/pulse" || exit 1
+  for i in 1 2 3 4 5 6 7 8 9 10; do "$bench/velqua_audio_start"; done >"$work/audio-start.txt"
+  record() {  # record NAME COMMAND...: the command while the monitor is recorded
+    local name="$1"; shift
+    python3 "$e2e/audio_monitor_record.py" "$pulse_sink.monitor" "$work/$name.raw" "$work/$name.times" &
+    recorder=$!
+    until [ -s "$work/$name.times" ]; do sleep 0.05; done
+    sleep 0.5
+    "$@"
+    sleep 2
+    kill "$recorder"; wait "$recorder"; recorder=
+  }
+  record pulse-start "$bench/velqua_pty_probe" picture --runs 10 --hold-ms 600 \
+    --dir "$work/pulse-start" -- "$build/velqua" >"$work/pulse-start.txt"
+  grep picture_monotonic_ns_run "$work/pulse-start.txt" >"$work/pulse-start.events"
+  python3 "$e2e/audio_monitor_timing.py" "$work/pulse-start.raw" "$work/pulse-start.times" \
+    --events "$work/pulse-start.events" >>"$work/pulse-start.txt"
+  record pulse-show "$bench/velqua_pty_probe" show --dir "$work/pulse-show" -- "$build/velqua" \
+    >"$work/pulse-show.txt"
+  "$build/velqua-kit" tune entries >"$work/entries.txt"
+  python3 "$e2e/audio_capture_check.py" --glitches 100 "$work/pulse-show.raw" "$work/entries.txt" \
+    | sed -n 's/.*glitches=/glitches=/p' >>"$work/pulse-show.txt"
+) || echo "the sound server's measurements failed" >&2
+median() { sed -n "s/^$1=//p" "$work/audio-start.txt" | sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)] }'; }
+
 value() { sed -n "s/^$2=//p" "$work/$1.txt"; }
 # Google Benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,...
 # The figures are wall time (real_time), which counts the system calls.
@@ -112,6 +154,17 @@ row "Peak resident memory of \`velqua-kit mml render\`, T32 L1 and 1001 notes ($
   "/usr/bin/time -v $b/velqua-kit mml render -o - \"T32 L1\" \"\$(printf 'CDEFGAB%.0s' \$(seq 143))\" | wc -c"
 row "Whole show on the virtual machine, simulated time" "$(show_ms) ms for $sim_s s of show" "" \
   "$b/bench/velqua_bench --benchmark_filter=WholeShow"
+pulse_probe="$b/bench/velqua_pty_probe picture --runs 10 --hold-ms 600 --dir DIR -- $b/velqua, its null sink's monitor recorded (bench/run_all.sh)"
+row "Sound server: SDL2 loaded / SDL_Init / device opened / first callback (median of 10)" \
+  "$(median load_ms) / $(median init_ms) / $(median open_ms) / $(median first_callback_ms) ms; to the first callback $(median to_first_callback_ms) ms" \
+  "" "$b/bench/velqua_audio_start"
+row "Sound server: closing the device (median of 10)" "$(median close_ms) ms" "" "$b/bench/velqua_audio_start"
+row "Sound server: the picture standing whole to the tune's first edge on the sink's monitor" \
+  "median $(value pulse-start latency_ms_median) ms, largest $(value pulse-start latency_ms_max) ms; $(value pulse-start latency_within_50ms) within 50 ms" \
+  "9 of 10 within 50 ms" "$pulse_probe"
+row "Sound server: a whole show's length against one without a device (no figures)" \
+  "$(value pulse-show wall_s) s against $(value nofig-silent wall_s) s; $(value pulse-show glitches) glitches of the stream" \
+  "within 50 ms" "$b/bench/velqua_pty_probe show --dir DIR -- $b/velqua"
 row "MusicTick in the middle of an entry" "$(nanoseconds BM_MusicTick_MidEntry) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=MusicTick"
 row "MusicTick taking an entry (with one AppendEntry)" "$(nanoseconds BM_MusicTick_TakeEntry_WithAppend) ns" "" \

@@ -33,7 +33,9 @@ class ToneOutput {
   // The tick process was switched on; a time base idling to save power
   // should resume its ticks now.
   virtual void Wake() = 0;
-  // Silences the output at once and stops the ticks; no Tick runs after it.
+  // Stops the ticks at once (no Tick runs after it) and silences the
+  // output: a device still plays what the ticks that ran asked for, which
+  // its buffer holds, and nothing after.
   virtual void Close() = 0;
   // Blocks the show's thread until at least one further tick has run.
   virtual void AwaitTick() = 0;

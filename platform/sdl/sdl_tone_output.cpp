@@ -29,6 +29,13 @@ enum Owner : int { kPending, kDevice, kSilent, kClosed };
 // 512 frames at 48 kHz: a callback every 10.7 ms, about 6 ticks each.
 constexpr Uint16 kBufferFrames = 512;
 
+// At Close, the sound of the ticks already run is still on its way to the
+// speaker: a sound server holds a buffer or two of it. Once the device has
+// taken this much silence after them, it has played them.
+constexpr std::int64_t kDrainSamples = 3 * kBufferFrames;
+// A device that stopped taking samples is not waited for longer.
+constexpr auto kDrainTimeLimit = std::chrono::milliseconds(250);
+
 void IgnoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
 // Threads started with this mask leave the asynchronous signals (terminal
@@ -58,9 +65,13 @@ struct SdlToneOutput::Impl {
   explicit Impl(const char* name) : libraryName(name) {}
 
   bool Decide(int timeBase);
+  void WantTicks();
   void RunDeviceThread();
+  bool StartSdl();
+  bool AwaitTicksWanted();
   void OpenDevice();
-  void RunTimer(std::chrono::steady_clock::time_point deviceDeadline);
+  void RunTimer();
+  void DrainDevice();
   void CloseDevice();
   static void Callback(void* self, Uint8* stream, int length);
 
@@ -73,6 +84,13 @@ struct SdlToneOutput::Impl {
   std::optional<SilentTimeBase> silent;
   std::mutex decisionMutex;
   std::condition_variable decided;
+  // Set, under the mutex, by the first Wake or AwaitTick: the ticks are
+  // wanted from then on, and the device is opened only then, so that its
+  // first samples are the tune's rather than silence queued ahead of it.
+  bool ticksWanted = false;
+  std::chrono::steady_clock::time_point ticksWantedAt;
+  // Silent samples the callback gave the device after closing began.
+  std::atomic<std::int64_t> drainedSamples{0};
   std::thread deviceThread;
   std::thread timerThread;
   // Written by the device thread; read by Close once it has joined it, and
@@ -94,29 +112,60 @@ bool SdlToneOutput::Impl::Decide(int timeBase) {
   return claimed;
 }
 
-// On the device thread: load SDL2, open the device paused, and start it if
-// the ticks are still unclaimed. Every way out of here decides.
+void SdlToneOutput::Impl::WantTicks() {
+  {
+    const std::lock_guard lock(decisionMutex);
+    if (ticksWanted) {
+      return;
+    }
+    ticksWanted = true;
+    ticksWantedAt = std::chrono::steady_clock::now();
+  }
+  decided.notify_all();
+}
+
+// On the device thread: load and start SDL2 at once, beside the picture;
+// open the device once the ticks are wanted, and start it if they are still
+// unclaimed. Every way out of here decides.
 void SdlToneOutput::Impl::RunDeviceThread() {
-  OpenDevice();
+  if (StartSdl()) {
+    if (AwaitTicksWanted()) {
+      OpenDevice();
+    } else {
+      sdl->Quit();
+      sdlStarted = false;
+    }
+  }
   if (sdl) {
     sdl->TlsCleanup();
   }
 }
 
-void SdlToneOutput::Impl::OpenDevice() {
+bool SdlToneOutput::Impl::StartSdl() {
   SilenceAlsaErrors();
   sdl = SdlAudioLibrary::Load(libraryName);
   if (!sdl || closing.load()) {
     Decide(kSilent);
-    return;
+    return false;
   }
   sdl->LogSetOutputFunction(IgnoreSdlLog, nullptr);
   sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "velqua");
   if (sdl->Init(SDL_INIT_AUDIO) != 0) {
     Decide(kSilent);
-    return;
+    return false;
   }
   sdlStarted = true;
+  return true;
+}
+
+// False when the output closed first (or the time base was decided).
+bool SdlToneOutput::Impl::AwaitTicksWanted() {
+  std::unique_lock lock(decisionMutex);
+  decided.wait(lock, [this] { return ticksWanted || owner.load() != kPending; });
+  return owner.load() == kPending;
+}
+
+void SdlToneOutput::Impl::OpenDevice() {
   SDL_AudioSpec wanted{};
   wanted.freq = static_cast<int>(kToneSampleRateHz);
   wanted.format = AUDIO_F32SYS;
@@ -147,16 +196,29 @@ void SdlToneOutput::Impl::OpenDevice() {
   sdlStarted = false;
 }
 
-// On the timer thread: wait for the device, then run the ticks silently if
-// it did not come.
-void SdlToneOutput::Impl::RunTimer(std::chrono::steady_clock::time_point deviceDeadline) {
+// On the timer thread: wait for the device, from the moment the ticks are
+// wanted, then run the ticks silently if it did not come.
+void SdlToneOutput::Impl::RunTimer() {
   {
     std::unique_lock lock(decisionMutex);
-    decided.wait_until(lock, deviceDeadline, [this] { return owner.load() != kPending; });
+    decided.wait(lock, [this] { return ticksWanted || owner.load() != kPending; });
+    decided.wait_until(lock, ticksWantedAt + std::chrono::milliseconds(kDeviceWaitMilliseconds),
+                       [this] { return owner.load() != kPending; });
   }
   Decide(kSilent);
   if (owner.load() == kSilent) {
     silent->Run();
+  }
+}
+
+// Lets the device play out what the ticks that ran asked for, so that the
+// sound ends on the tick where the ticks stopped, as it would have without
+// the server's buffer.
+void SdlToneOutput::Impl::DrainDevice() {
+  const auto deadline = std::chrono::steady_clock::now() + kDrainTimeLimit;
+  while (drainedSamples.load(std::memory_order_acquire) < kDrainSamples &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
 
@@ -181,6 +243,8 @@ void SdlToneOutput::Impl::Callback(void* self, Uint8* stream, int length) {
                                  static_cast<std::size_t>(length) / sizeof(float));
   if (impl.closing.load(std::memory_order_acquire)) {
     std::fill(samples.begin(), samples.end(), 0.0f);
+    impl.drainedSamples.fetch_add(static_cast<std::int64_t>(samples.size()),
+                                  std::memory_order_acq_rel);
     return;
   }
   impl.renderer->Render(samples);
@@ -198,17 +262,18 @@ void SdlToneOutput::Open(TickClient& client) {
   impl.client = &client;
   impl.closing = false;
   impl.owner = kPending;
+  impl.ticksWanted = false;
+  impl.drainedSamples = 0;
   impl.silent.emplace(client, impl.ticks);
   impl.open = true;
-  const auto deviceDeadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeviceWaitMilliseconds);
   const AsyncSignalsBlocked blocked;
-  impl.timerThread = std::thread([&impl, deviceDeadline] { impl.RunTimer(deviceDeadline); });
+  impl.timerThread = std::thread([&impl] { impl.RunTimer(); });
   impl.deviceThread = std::thread([&impl] { impl.RunDeviceThread(); });
 }
 
 void SdlToneOutput::Wake() {
   if (impl_->open) {
+    impl_->WantTicks();
     impl_->silent->Wake();
   }
 }
@@ -218,12 +283,16 @@ void SdlToneOutput::Close() {
   if (!impl.open) {
     return;
   }
+  const bool devicePlays = impl.owner.load() == kDevice;
   impl.closing.store(true, std::memory_order_release);
   impl.Decide(kClosed);
   impl.silent->Stop();
   impl.ticks.Advance();  // lets a waiter go
   impl.timerThread.join();
   impl.deviceThread.join();
+  if (devicePlays) {
+    impl.DrainDevice();
+  }
   impl.CloseDevice();
   impl.silent.reset();
   impl.owner = kClosed;
@@ -236,6 +305,7 @@ void SdlToneOutput::AwaitTick() {
     return;
   }
   const std::uint32_t seen = impl.ticks.Seen();
+  impl.WantTicks();
   impl.silent->Wake();
   impl.ticks.AwaitAfter(seen);
 }

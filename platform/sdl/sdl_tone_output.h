@@ -23,14 +23,18 @@ class SdlToneOutput final : public ToneOutput {
   SdlToneOutput(const SdlToneOutput&) = delete;
   SdlToneOutput& operator=(const SdlToneOutput&) = delete;
 
-  // Returns at once. A thread of its own loads SDL2 and opens the device;
-  // the ticks start when the device plays, or, when no device could be
-  // opened within kDeviceWaitMilliseconds, on the silent time base. Until
-  // then ticks wait: the tune starts late rather than with silent notes.
+  // Returns at once. A thread of its own loads and starts SDL2 beside the
+  // picture, and opens the device when the ticks are first wanted (Wake or
+  // AwaitTick), so that the tune's first tick is the device's first sample.
+  // The ticks start when the device plays, or, when no device could be
+  // opened within kDeviceWaitMilliseconds of their being wanted, on the
+  // silent time base. Until then ticks wait: the tune starts late rather
+  // than with silent notes.
   void Open(TickClient& client) override;
   void Wake() override;
-  // Silences the output, stops the ticks and closes the device; waits for a
-  // device open still under way.
+  // Stops the ticks, lets the device play out the sound of the ticks that
+  // ran (a buffer or two, some 20 ms) and closes it; waits for a device open
+  // still under way.
   void Close() override;
   void AwaitTick() override;
 

@@ -14,6 +14,13 @@ ceil(T x 4915200 / 59659) of the stream; the same frequency goes on unbroken;
 frequency 0 is silence. Every edge of the capture must lie where the entries
 put it, to a fraction of a sample, from the first tone to where the sound
 was cut off. Prints a summary line; exits 1 at the first mismatch.
+
+A capture through a sound server may hold glitches: an underrun of the
+stream inserts silence, a recorder that falls behind loses samples, and
+everything after moves by that much. With --glitches N, up to N such moves
+are allowed: after a mismatch the tones are lined up again at the next tone
+that follows silence, within half a second, and every edge from there on
+must lie on its sample again. The entries between are not checked.
 """
 import argparse
 import array
@@ -84,15 +91,37 @@ def isolated(edges, i, spacing):
     return before and after
 
 
-def measure(samples, edges, offset, level, spacing, limit):
+class Alignment:
+    """Where the entries lie in the capture: one offset from the first entry
+    on, and after each glitch a new one from the entry lined up again; the
+    entries within a glitch are skipped."""
+
+    def __init__(self, offset):
+        self.segments = [(0, offset)]
+        self.skipped = []
+
+    def offset(self, index):
+        return [o for start, o in self.segments if start <= index][-1]
+
+    def skips(self, index):
+        return any(first <= index < last for first, last in self.skipped)
+
+    def realign(self, from_index, to_index, offset):
+        self.skipped.append((from_index, to_index))
+        self.segments.append((to_index, offset))
+
+
+def measure(samples, edges, alignment, level, spacing, limit):
     """Worst error over the isolated edges before `limit`, and the first
     edge that missed (or None)."""
     worst, checked = 0.0, 0
+    if isinstance(alignment, int):
+        alignment = Alignment(alignment)
     for i, (position, before, after, index) in enumerate(edges):
-        at = float(position) + offset
+        at = float(position) + alignment.offset(index)
         if at >= limit:
             break
-        if not isolated(edges, i, spacing):
+        if alignment.skips(index) or not isolated(edges, i, spacing):
             continue
         found = crossing(samples, at, level * (before + after) / 2)
         error = math.inf if found is None else abs(found - at)
@@ -103,6 +132,48 @@ def measure(samples, edges, offset, level, spacing, limit):
     return worst, checked, None
 
 
+def in_glitch(n, edges, alignment):
+    """Whether capture sample n lies between a glitch's last checked entry
+    and the entry lined up after it."""
+    for first, last in alignment.skipped:
+        begin = next(float(p) + alignment.offset(first) for p, _, _, i in edges if i >= first)
+        end = next(float(p) + alignment.offset(last) for p, _, _, i in edges if i >= last)
+        if begin - 4 <= n <= end + 4:
+            return True
+    return False
+
+
+def onset_near(samples, near, window, level):
+    """The half-level crossing of the first tone after silence within the
+    window around `near`, or None."""
+    quiet = 0
+    for n in range(max(0, int(near - window)), min(len(samples) - 1, int(near + window))):
+        if abs(samples[n]) < level / 4:
+            quiet += 1
+            continue
+        if quiet >= 48:
+            return crossing(samples, n + 0.5, math.copysign(level / 2, samples[n]))
+        quiet = 0
+    return None
+
+
+def realign(samples, edges, alignment, missed_index, level, limit):
+    """Lines the tones up again at the first tone after silence past the
+    missed entry; False when none lies within half a second."""
+    for position, before, after, index in edges:
+        if index <= missed_index or before != 0 or after == 0:
+            continue
+        near = float(position) + alignment.offset(missed_index)
+        if near >= limit:
+            return False
+        found = onset_near(samples, near, RATE // 2, level)
+        if found is None:
+            return False
+        alignment.realign(missed_index, index, round(found - float(position)))
+        return True
+    return False
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("capture")
@@ -110,6 +181,8 @@ def main():
     parser.add_argument("--level", type=float, default=0.5, help="the square wave's level")
     parser.add_argument("--missing", type=int, default=4,
                         help="entries at the end of the list that may not have sounded")
+    parser.add_argument("--glitches", type=int, default=0,
+                        help="moves of the whole sound (underruns, lost samples) allowed")
     args = parser.parse_args()
 
     samples = array.array("f")
@@ -136,10 +209,14 @@ def main():
         offset = round(first_edge) - onset
         if offset < 0:
             break
-        if measure(samples, ideal_edges(entries, first_tick, 30), offset, level, 2.0, limit)[2]:
+        settling = 4 if args.glitches else 30
+        if measure(samples, ideal_edges(entries, first_tick, settling), offset, level, 2.0,
+                   limit)[2]:
             continue
         edges = ideal_edges(entries, first_tick)
-        if measure(samples, edges, offset, level, 2.0, limit)[2] is None:
+        # With glitches allowed, the first entries settle the grid; a glitch
+        # further on is for the line-up below.
+        if args.glitches or measure(samples, edges, offset, level, 2.0, limit)[2] is None:
             best = (first_tick, offset, edges)
             break
     if best is None:
@@ -150,29 +227,37 @@ def main():
     # handler ran a little later than in the simulated show.
     list_end = tick_start(first_tick + sum(ticks for ticks, _ in entries)) + offset
     limit = min(limit, list_end - 20)
-    worst, checked, miss = measure(samples, edges, offset, level, 2.0, limit)
-    if miss is not None:
+    alignment = Alignment(offset)
+    while True:
+        worst, checked, miss = measure(samples, edges, alignment, level, 2.0, limit)
+        if miss is None:
+            break
         at, index, found = miss
+        if len(alignment.skipped) < args.glitches and realign(samples, edges, alignment, index,
+                                                               level, limit):
+            continue
         where = "none" if found is None else f"{found:.2f}"
         sys.exit(f"FAIL: entry {index} ({entries[index][1]} Hz): edge expected at capture "
-                 f"sample {at:.2f}, found {where}")
+                 f"sample {at:.2f}, found {where} (after {len(alignment.skipped)} glitches)")
     # Nothing else crosses half the level: every crossing is one of the
-    # edges asked for.
-    positions = [float(position) + offset for position, _, _, _ in edges]
+    # edges asked for, outside the glitches.
+    positions = [float(position) + alignment.offset(index)
+                 for position, _, _, index in edges if not alignment.skips(index)]
     start = math.floor(positions[0]) - 2
     for threshold in (-level / 2, level / 2):
         for n in range(start, limit):
             if (samples[n] < threshold) != (samples[n + 1] < threshold):
                 k = bisect.bisect_left(positions, n)
                 near = min(abs(positions[m] - n - 0.5) for m in (k - 1, k) if 0 <= m < len(positions))
-                if near > 2.0:
+                if near > 2.0 and not in_glitch(n, edges, alignment):
                     sys.exit(f"FAIL: an edge nobody asked for at capture sample {n}")
-    reached = max(index for position, _, _, index in edges if float(position) + offset < limit)
+    reached = max(index for position, _, _, index in edges
+                  if float(position) + alignment.offset(index) < limit)
     if reached < len(entries) - 1 - args.missing:
         sys.exit(f"FAIL: the sound stopped at entry {reached} of {len(entries)}")
     print(f"passed: {checked} edges of entries 0-{reached} of {len(entries)} on their samples "
           f"(worst {worst:.3f} sample); tune from capture sample {offset + tick_start(first_tick)}, "
-          f"{(limit - offset) / RATE:.2f} s of sound")
+          f"{(limit - offset) / RATE:.2f} s of sound; glitches={len(alignment.skipped)}")
 
 
 if __name__ == "__main__":
