@@ -74,7 +74,9 @@ echo "running the sound server's measurements (about 45 s) ..." >&2
   recorder=
   trap '[ -n "$recorder" ] && kill "$recorder"; pulse_stop' EXIT
   pulse_start "$work/pulse" || exit 1
-  for i in 1 2 3 4 5 6 7 8 9 10; do "$bench/velqua_audio_start"; done >"$work/audio-start.txt"
+  # With nobody else on the sink it keeps its idle block of 2 s, which a new
+  # stream waits out.
+  for i in 1 2 3 4 5 6 7 8 9 10; do "$bench/velqua_audio_start"; done >"$work/audio-start-idle.txt"
   record() {  # record NAME COMMAND...: the command while the monitor is recorded
     local name="$1"; shift
     python3 "$e2e/audio_monitor_record.py" "$pulse_sink.monitor" "$work/$name.raw" "$work/$name.times" &
@@ -85,6 +87,8 @@ echo "running the sound server's measurements (about 45 s) ..." >&2
     sleep 2
     kill "$recorder"; wait "$recorder"; recorder=
   }
+  record audio-start bash -c "for i in 1 2 3 4 5 6 7 8 9 10; do '$bench/velqua_audio_start'; done \
+    >'$work/audio-start.txt'"
   record pulse-start "$bench/velqua_pty_probe" picture --runs 10 --hold-ms 600 \
     --dir "$work/pulse-start" -- "$build/velqua" >"$work/pulse-start.txt"
   grep picture_monotonic_ns_run "$work/pulse-start.txt" >"$work/pulse-start.events"
@@ -96,7 +100,7 @@ echo "running the sound server's measurements (about 45 s) ..." >&2
   python3 "$e2e/audio_capture_check.py" --glitches 100 "$work/pulse-show.raw" "$work/entries.txt" \
     | sed -n 's/.*glitches=/glitches=/p' >>"$work/pulse-show.txt"
 ) || echo "the sound server's measurements failed" >&2
-median() { sed -n "s/^$1=//p" "$work/audio-start.txt" | sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)] }'; }
+median() { sed -n "s/^$1=//p" "$work/${2:-audio-start}.txt" | sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)] }'; }
 
 value() { sed -n "s/^$2=//p" "$work/$1.txt"; }
 # Google Benchmark's CSV: name,iterations,real_time,cpu_time,time_unit,...
@@ -155,10 +159,11 @@ row "Peak resident memory of \`velqua-kit mml render\`, T32 L1 and 1001 notes ($
 row "Whole show on the virtual machine, simulated time" "$(show_ms) ms for $sim_s s of show" "" \
   "$b/bench/velqua_bench --benchmark_filter=WholeShow"
 pulse_probe="$b/bench/velqua_pty_probe picture --runs 10 --hold-ms 600 --dir DIR -- $b/velqua, its null sink's monitor recorded (bench/run_all.sh)"
-row "Sound server: SDL2 loaded / SDL_Init / device opened / first callback (median of 10)" \
+row "Sound server: SDL2 loaded / SDL_Init / device opened / first callback (median of 10, the monitor recorded)" \
   "$(median load_ms) / $(median init_ms) / $(median open_ms) / $(median first_callback_ms) ms; to the first callback $(median to_first_callback_ms) ms" \
   "" "$b/bench/velqua_audio_start"
-row "Sound server: closing the device (median of 10)" "$(median close_ms) ms" "" "$b/bench/velqua_audio_start"
+row "Sound server: closing the device (median of 10), the monitor recorded / nobody else on the sink" \
+  "$(median close_ms) / $(median close_ms audio-start-idle) ms" "" "$b/bench/velqua_audio_start"
 row "Sound server: the picture standing whole to the tune's first edge on the sink's monitor" \
   "median $(value pulse-start latency_ms_median) ms, largest $(value pulse-start latency_ms_max) ms; $(value pulse-start latency_within_50ms) within 50 ms" \
   "9 of 10 within 50 ms" "$pulse_probe"

@@ -19,7 +19,7 @@ A capture through a sound server may hold glitches: an underrun of the
 stream inserts silence, a recorder that falls behind loses samples, and
 everything after moves by that much. With --glitches N, up to N such moves
 are allowed: after a mismatch the tones are lined up again at the next tone
-that follows silence, within half a second, and every edge from there on
+that follows silence, the nearest within 150 ms, and every edge from there on
 must lie on its sample again. The entries between are not checked.
 """
 import argparse
@@ -144,29 +144,67 @@ def in_glitch(n, edges, alignment):
 
 
 def onset_near(samples, near, window, level):
-    """The half-level crossing of the first tone after silence within the
-    window around `near`, or None."""
-    quiet = 0
+    """The half-level crossing of the tone after silence nearest to `near`
+    within the window, or None."""
+    quiet, found = 0, None
     for n in range(max(0, int(near - window)), min(len(samples) - 1, int(near + window))):
         if abs(samples[n]) < level / 4:
             quiet += 1
             continue
         if quiet >= 48:
-            return crossing(samples, n + 0.5, math.copysign(level / 2, samples[n]))
+            at = crossing(samples, n + 0.5, math.copysign(level / 2, samples[n]))
+            if at is not None and (found is None or abs(at - near) < abs(found - near)):
+                found = at
         quiet = 0
+    return found
+
+
+def next_onset(samples, after, level):
+    """The first sample past `after` to sound after 48 quiet ones, or None."""
+    quiet = 0
+    for n in range(after + 1, len(samples)):
+        if abs(samples[n]) < level / 4:
+            quiet += 1
+        elif quiet >= 48:
+            return n
+        else:
+            quiet = 0
+    return None
+
+
+def fit_grid(samples, entries, start_at, level, limit, glitches):
+    """(first tick, offset, edges) of the grid that the tones starting at
+    capture sample start_at follow, or None."""
+    first_edge = crossing(samples, start_at, level / 2)
+    if first_edge is None:
+        return None
+    first_tone = next(i for i, (_, frequency) in enumerate(entries) if frequency)
+    first_ticks = sum(ticks for ticks, _ in entries[:first_tone])
+    settling = 4 if glitches else 30
+    for first_tick in range(0, int(round(first_edge) / TICK) + 2):
+        onset = tick_start(first_tick + first_ticks)
+        offset = round(first_edge) - onset
+        if offset < 0:
+            break
+        if measure(samples, ideal_edges(entries, first_tick, settling), offset, level, 2.0,
+                   limit)[2]:
+            continue
+        edges = ideal_edges(entries, first_tick)
+        if glitches or measure(samples, edges, offset, level, 2.0, limit)[2] is None:
+            return first_tick, offset, edges
     return None
 
 
 def realign(samples, edges, alignment, missed_index, level, limit):
     """Lines the tones up again at the first tone after silence past the
-    missed entry; False when none lies within half a second."""
+    missed entry; False when none lies within 150 ms."""
     for position, before, after, index in edges:
         if index <= missed_index or before != 0 or after == 0:
             continue
         near = float(position) + alignment.offset(missed_index)
         if near >= limit:
             return False
-        found = onset_near(samples, near, RATE // 2, level)
+        found = onset_near(samples, near, RATE * 3 // 20, level)
         if found is None:
             return False
         alignment.realign(missed_index, index, round(found - float(position)))
@@ -199,28 +237,22 @@ def main():
     limit = sounding[-1] - 40
 
     # Line the first tone's start up with the stream's tick grid: try every
-    # tick it could have started on, keep the one all edges agree with.
-    first_edge = crossing(samples, sounding[0], level / 2)
-    first_tone = next(i for i, (_, frequency) in enumerate(entries) if frequency)
-    first_ticks = sum(ticks for ticks, _ in entries[:first_tone])
-    best = None
-    for first_tick in range(0, int(round(first_edge) / TICK) + 2):
-        onset = tick_start(first_tick + first_ticks)
-        offset = round(first_edge) - onset
-        if offset < 0:
+    # tick it could have started on, keep the one all edges agree with. With
+    # glitches allowed, the first entries settle the grid (a glitch further
+    # on is for the line-up below), and a glitch within them moves the
+    # start on to the next tone after silence, up to a few times.
+    start_at = sounding[0]
+    best = fit_grid(samples, entries, start_at, level, limit, args.glitches)
+    for _ in range(4 if args.glitches else 0):
+        skipped = next((i for i in range(1, len(entries)) if entries[i][1] and not entries[i - 1][1]),
+                       None)
+        start_at = next_onset(samples, start_at, level)
+        if best is not None or skipped is None or start_at is None:
             break
-        settling = 4 if args.glitches else 30
-        if measure(samples, ideal_edges(entries, first_tick, settling), offset, level, 2.0,
-                   limit)[2]:
-            continue
-        edges = ideal_edges(entries, first_tick)
-        # With glitches allowed, the first entries settle the grid; a glitch
-        # further on is for the line-up below.
-        if args.glitches or measure(samples, edges, offset, level, 2.0, limit)[2] is None:
-            best = (first_tick, offset, edges)
-            break
+        entries = entries[skipped:]
+        best = fit_grid(samples, entries, start_at, level, limit, args.glitches)
     if best is None:
-        sys.exit(f"FAIL: the tones starting at capture sample {first_edge:.2f} "
+        sys.exit(f"FAIL: the tones starting at capture sample {start_at} "
                  "do not follow the entries on any tick grid")
     first_tick, offset, edges = best
     # The show may have gone on a note or two past the list's end, since its

@@ -189,5 +189,33 @@ TEST(SdlToneOutput, PlaysWhatTheOfflineRendererRenders) {
   EXPECT_EQ(firstDifference, played.size()) << "the first differing sample";
 }
 
+// The device opens only once the ticks are wanted, so that the tune's first
+// tick is the device's first sample rather than one behind a buffer of
+// silence: before that, nothing has opened it.
+TEST(SdlToneOutput, OpensTheDeviceWhenTheTicksAreWanted) {
+  const auto capture = TempFile("wanted.raw");
+  std::filesystem::remove(capture);
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "0", 1);
+  ToneScheduleClient client(kTune, true);
+  {
+    SdlToneOutput output;
+    output.Open(client);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::None);
+    EXPECT_FALSE(std::filesystem::exists(capture)) << "the device opened before it was wanted";
+    EXPECT_EQ(client.ticks.load(), 0);
+    output.AwaitTick();
+    EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Device);
+    EXPECT_TRUE(std::filesystem::exists(capture));
+    output.Close();
+  }
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  unsetenv("SDL_DISKAUDIODELAY");
+  std::filesystem::remove(capture);
+}
+
 }  // namespace
 }  // namespace velqua
