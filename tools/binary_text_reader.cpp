@@ -7,7 +7,6 @@ namespace velqua {
 namespace {
 
 constexpr int kDefaultColumns = 160;
-constexpr std::uint8_t kSauceBinaryText = 5;
 constexpr char kEndOfFile = 26;
 
 }  // namespace
@@ -23,10 +22,10 @@ CellArt ReadBinaryText(ByteView file) {
     if (data.size() % 2 == 1 && data.back() == kEndOfFile) {
       data.remove_suffix(1);
     }
-    if (sauce->dataType == kSauceBinaryText && sauce->fileType != 0) {
+    if (sauce->BinaryText() && sauce->fileType != 0) {
       width = 2 * sauce->fileType;
     }
-    ice = (sauce->flags & 1) != 0;
+    ice = sauce->IceColours();
   }
   const std::size_t rowBytes = 2 * static_cast<std::size_t>(width);
   const int height = static_cast<int>((data.size() + rowBytes - 1) / rowBytes);

@@ -5,13 +5,12 @@
 #include "tools/kit_error.h"
 #include "tools/sauce_record.h"
 #include "tools/screen_image_file.h"
+#include "tools/xbin_reader.h"
 
 namespace velqua {
 
 namespace {
 
-constexpr ByteView kXBinId = "XBIN\x1a";
-constexpr std::uint8_t kSauceBinaryText = 5;
 // Enough of a file to tell ANSI art from text.
 constexpr std::size_t kLookedAtBytes = 65536;
 
@@ -32,7 +31,7 @@ FileKind KindOf(ByteView file) {
     return FileKind::XBin;
   }
   const auto sauce = FindSauce(file);
-  if (sauce && sauce->dataType == kSauceBinaryText) {
+  if (sauce && sauce->BinaryText()) {
     return FileKind::BinaryText;
   }
   const ByteView start = file.substr(0, kLookedAtBytes);

@@ -16,7 +16,7 @@ struct SauceRecord {
   std::string title;   // blanks at the end removed
   std::string author;
   std::string group;
-  std::uint8_t dataType = 0;   // 1: character art
+  std::uint8_t dataType = 0;   // 1: character art, 5: BinaryText
   std::uint8_t fileType = 0;   // with character art: 0 ASCII, 1 ANSI, 2 ANSiMation
   std::uint16_t width = 0;     // TInfo1: columns, with character art
   std::uint16_t height = 0;    // TInfo2: rows, with character art
@@ -25,6 +25,7 @@ struct SauceRecord {
 
   bool IceColours() const { return (flags & 1) != 0; }
   bool CharacterArt() const { return dataType == 1; }
+  bool BinaryText() const { return dataType == 5; }
 };
 
 inline constexpr std::size_t kSauceBytes = 128;

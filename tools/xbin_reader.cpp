@@ -12,7 +12,6 @@ namespace velqua {
 
 namespace {
 
-constexpr ByteView kId = "XBIN\x1a";
 constexpr std::size_t kHeaderBytes = 11;
 constexpr std::size_t kPaletteBytes = 48;
 constexpr std::uint8_t kHasPalette = 1, kHasFont = 2, kCompressed = 4, kIceColours = 8,
@@ -85,7 +84,7 @@ struct Layout {
 };
 
 Layout ReadLayout(const std::string& name, ByteView file) {
-  if (!file.starts_with(kId)) {
+  if (!file.starts_with(kXBinId)) {
     throw KitFailure(name + ": not an XBin file: it does not begin with \"XBIN\" and 1Ah");
   }
   const std::string cut = name + ": the XBin file is cut short in its ";

@@ -9,10 +9,15 @@
 // the attribute's bit 3 picks the font, so the foreground has 8 colours.
 #pragma once
 
+#include <string>
+
 #include "console/byte_string.h"
 #include "tools/cell_art.h"
 
 namespace velqua {
+
+// How every XBin file begins.
+inline constexpr ByteView kXBinId = "XBIN\x1a";
 
 // Throws KitFailure "NAME: ..." for a file that is no XBin or is cut short
 // inside its header, palette or font.
