@@ -27,12 +27,16 @@ void RenderRecording(const MusicRecording& recording,
   }
 }
 
-std::vector<float> RenderRecording(const MusicRecording& recording) {
-  std::vector<float> samples;
-  samples.reserve(static_cast<std::size_t>(RenderedSamples(recording)));
+void AppendRendering(const MusicRecording& recording, std::vector<float>& samples) {
+  samples.reserve(samples.size() + static_cast<std::size_t>(RenderedSamples(recording)));
   RenderRecording(recording, [&samples](std::span<const float> block) {
     samples.insert(samples.end(), block.begin(), block.end());
   });
+}
+
+std::vector<float> RenderRecording(const MusicRecording& recording) {
+  std::vector<float> samples;
+  AppendRendering(recording, samples);
   return samples;
 }
 

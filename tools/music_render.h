@@ -17,6 +17,9 @@ namespace velqua {
 // its last edge has settled. Nothing for a recording without entries.
 std::vector<float> RenderRecording(const MusicRecording& recording);
 
+// The same samples at the end of `samples`, made in place.
+void AppendRendering(const MusicRecording& recording, std::vector<float>& samples);
+
 // How many samples RenderRecording makes of the recording.
 std::int64_t RenderedSamples(const MusicRecording& recording);
 

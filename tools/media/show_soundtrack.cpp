@@ -16,8 +16,8 @@ std::int64_t SoundtrackLeadSamples(const ShowRecording& recording) {
 
 std::vector<float> ShowSoundtrack(const ShowRecording& recording) {
   std::vector<float> samples(static_cast<std::size_t>(SoundtrackLeadSamples(recording)), 0.0f);
-  const std::vector<float> tune = RenderRecording(recording.music);
-  samples.insert(samples.end(), tune.begin(), tune.end());
+  // Rendered straight after the lead: no second copy of the whole tune.
+  AppendRendering(recording.music, samples);
   return samples;
 }
 
