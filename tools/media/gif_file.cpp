@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/vga_palette.h"
-
 namespace velqua {
 
 namespace {
@@ -155,11 +153,7 @@ ByteString MakeGifFile(const std::vector<GifFrame>& frames) {
   AppendWord(out, height);
   out += '\xF3';  // a global table of 16 colours, 8 bits a channel
   out += std::string(2, '\0');
-  for (const Rgb& colour : kVgaPalette) {
-    out += static_cast<char>(colour.red);
-    out += static_cast<char>(colour.green);
-    out += static_cast<char>(colour.blue);
-  }
+  out += PaletteTable();
   out += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";  // loop for ever
   AppendWord(out, 0);
   out += '\0';

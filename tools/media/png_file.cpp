@@ -4,8 +4,6 @@
 
 #include <stdexcept>
 
-#include "platform/vga_palette.h"
-
 namespace velqua {
 
 namespace {
@@ -40,16 +38,6 @@ ByteString Header(const IndexedImage& image) {
   return header;
 }
 
-ByteString Palette() {
-  ByteString palette;
-  for (const Rgb& colour : kVgaPalette) {
-    palette += static_cast<char>(colour.red);
-    palette += static_cast<char>(colour.green);
-    palette += static_cast<char>(colour.blue);
-  }
-  return palette;
-}
-
 // Palette rows compress best unfiltered: runs of one index.
 ByteString CompressedRows(const IndexedImage& image) {
   const auto width = static_cast<std::size_t>(image.width);
@@ -77,7 +65,7 @@ ByteString CompressedRows(const IndexedImage& image) {
 ByteString MakePngFile(const IndexedImage& image) {
   ByteString file(kSignature, sizeof kSignature - 1);
   AppendChunk(file, "IHDR", Header(image));
-  AppendChunk(file, "PLTE", Palette());
+  AppendChunk(file, "PLTE", PaletteTable());
   AppendChunk(file, "IDAT", CompressedRows(image));
   AppendChunk(file, "IEND", {});
   return file;

@@ -110,4 +110,14 @@ std::vector<std::uint8_t> ToRgb(const IndexedImage& image) {
   return rgb;
 }
 
+ByteString PaletteTable() {
+  ByteString table;
+  for (const Rgb& colour : kVgaPalette) {
+    table += static_cast<char>(colour.red);
+    table += static_cast<char>(colour.green);
+    table += static_cast<char>(colour.blue);
+  }
+  return table;
+}
+
 }  // namespace velqua

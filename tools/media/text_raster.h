@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/byte_string.h"
 #include "platform/cells.h"
 #include "platform/display.h"
 
@@ -53,5 +54,9 @@ IndexedImage ScaleImage(const IndexedImage& image, int scale);
 
 // Three bytes a pixel, red first.
 std::vector<std::uint8_t> ToRgb(const IndexedImage& image);
+
+// The 16 colours the pixels index, three bytes each, red first: the colour
+// table of an indexed image file.
+ByteString PaletteTable();
 
 }  // namespace velqua
