@@ -13,16 +13,11 @@ namespace {
 
 constexpr int kLargestVideoScale = 4;
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 VideoContainer ContainerOf(const std::string& path) {
-  if (EndsWith(path, ".webm")) {
+  if (path.ends_with(".webm")) {
     return VideoContainer::WebM;
   }
-  if (EndsWith(path, ".mp4")) {
+  if (path.ends_with(".mp4")) {
     return VideoContainer::Mp4;
   }
   throw UsageError("show render: " + path + ": the name must end in .webm or .mp4");
