@@ -84,6 +84,9 @@ class MemoryOutput {
   MemoryOutput() {
     constexpr int kBufferBytes = 1 << 16;
     auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+    if (buffer == nullptr) {
+      throw KitFailure("video: out of memory");
+    }
     io_ = avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr, &Write, &Seek);
     if (io_ == nullptr) {
       av_free(buffer);
@@ -262,6 +265,9 @@ class SoundSender {
   // readers take off again: there the stream's time starts with them.
   SoundSender(Encoder& encoder, std::vector<float> samples, bool primingInTrack)
       : encoder_(encoder), samples_(std::move(samples)), frame_(av_frame_alloc()) {
+    if (!frame_) {
+      throw KitFailure("video: out of memory");
+    }
     AVCodecContext* context = encoder.context();
     frameSamples_ = context->frame_size > 0 ? context->frame_size : 1024;
     ptsOffset_ = primingInTrack ? context->initial_padding : 0;
