@@ -4,9 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "platform/posix/pc_charset.h"
 #include "tools/pc_palette.h"
+#include "tools/utf8_decoding.h"
 
 namespace velqua {
 
@@ -63,31 +65,15 @@ std::string Describe(ByteView bytes) {
 }
 
 // The length of the UTF-8 sequence at i and its code point, or 0 for bytes
-// that are no UTF-8 (a stray continuation, a cut or overlong sequence, a
-// surrogate, beyond U+10FFFF).
+// that are no UTF-8.
 std::size_t DecodeUtf8(ByteView bytes, std::size_t i, char32_t& codePoint) {
-  const auto lead = static_cast<std::uint8_t>(bytes[i]);
-  const std::size_t length = lead < 0x80 ? 1 : lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3
-                             : lead < 0xF5                                    ? 4
-                                                                              : 0;
-  if (length == 0 || i + length > bytes.size()) {
+  ByteView rest = bytes.substr(i);
+  const std::optional<char32_t> code = TakeCodePoint(rest);
+  if (!code) {
     return 0;
   }
-  static constexpr std::uint8_t kLeadMask[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
-  char32_t value = lead & kLeadMask[length];
-  for (std::size_t k = 1; k < length; k++) {
-    const auto next = static_cast<std::uint8_t>(bytes[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      return 0;
-    }
-    value = value << 6 | (next & 0x3F);
-  }
-  static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return 0;
-  }
-  codePoint = value;
-  return length;
+  codePoint = *code;
+  return bytes.size() - i - rest.size();
 }
 
 class Reader {
