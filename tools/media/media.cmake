@@ -13,7 +13,8 @@ set(media_dir ${CMAKE_CURRENT_SOURCE_DIR}/media)
 set(VELQUA_MEDIA_LIBRARIES "")
 if(ZLIB_FOUND AND VELQUA_CONSOLE_FONT)
   add_executable(make_pc_font ${media_dir}/make_pc_font.cpp ${media_dir}/psf_font.cpp
-                 ${PROJECT_SOURCE_DIR}/platform/posix/pc_charset.cpp)
+                 ${PROJECT_SOURCE_DIR}/platform/posix/pc_charset.cpp
+                 ${PROJECT_SOURCE_DIR}/tools/utf8_decoding.cpp)
   target_include_directories(make_pc_font PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(make_pc_font PRIVATE ZLIB::ZLIB velqua_warnings)
   set(font_source ${CMAKE_CURRENT_BINARY_DIR}/pc_font_data.cpp)

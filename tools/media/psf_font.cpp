@@ -1,5 +1,7 @@
 #include "tools/media/psf_font.h"
 
+#include "tools/utf8_decoding.h"
+
 namespace velqua {
 
 namespace {
@@ -33,21 +35,6 @@ bool TakeGlyphs(std::string_view bytes, std::size_t at, std::size_t count, std::
   return true;
 }
 
-// One UTF-8 sequence of the PSF2 table; nothing when it is broken.
-std::optional<char32_t> Utf8At(std::string_view bytes, std::size_t& at) {
-  const auto lead = static_cast<std::uint8_t>(bytes[at]);
-  const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  if (at + static_cast<std::size_t>(length) > bytes.size()) {
-    return std::nullopt;
-  }
-  char32_t code = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
-  for (int i = 1; i < length; i++) {
-    code = code << 6 | (static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]) & 0x3Fu);
-  }
-  at += static_cast<std::size_t>(length);
-  return code;
-}
-
 // Only single code points name a glyph here; sequences (a letter with a
 // combining mark) follow the sequence marker and are skipped.
 bool ReadPsf2Table(std::string_view bytes, std::size_t at, PsfFont& font) {
@@ -66,10 +53,12 @@ bool ReadPsf2Table(std::string_view bytes, std::size_t at, PsfFont& font) {
         inSequence = true;
         continue;
       }
-      const std::optional<char32_t> code = Utf8At(bytes, at);
+      std::string_view rest = bytes.substr(at);
+      const std::optional<char32_t> code = TakeCodePoint(rest);
       if (!code) {
-        return false;
+        return false;  // a broken table
       }
+      at = bytes.size() - rest.size();
       if (!inSequence) {
         font.glyphOf.emplace(*code, glyph);
       }
