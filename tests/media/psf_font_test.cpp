@@ -80,6 +80,8 @@ TEST(PsfFont, Version2WithItsUtf8Table) {
 
 TEST(PsfFont, RefusesWhatIsNotAWholeFontWithATable) {
   const std::string psf2 = Psf2();
+  std::string overlong = psf2;
+  overlong[overlong.size() - 3] = '\xC0';  // glyph 2's U+00E9 as an overlong sequence
   const struct {
     const char* name;
     std::string bytes;
@@ -89,7 +91,8 @@ TEST(PsfFont, RefusesWhatIsNotAWholeFontWithATable) {
                {"version 1 cut in its glyphs", Psf1(true).substr(0, 2000)},
                {"version 1 cut in its table", Psf1(true).substr(0, 4 + 4096 + 100)},
                {"version 2 cut in its header", psf2.substr(0, 20)},
-               {"version 2 cut in its table", psf2.substr(0, psf2.size() - 2)}};
+               {"version 2 cut in its table", psf2.substr(0, psf2.size() - 2)},
+               {"version 2 with broken UTF-8 in its table", overlong}};
   for (const auto& c : cases) {
     std::string why;
     EXPECT_FALSE(ReadPsfFont(c.bytes, why)) << c.name;
