@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "tools/kit_error.h"
 
@@ -96,6 +98,13 @@ Target FollowLinks(const std::string& name) {
   return {};
 }
 
+// The leaf cut so that "." + stem + ".XXXXXX" is itself a name the folder
+// takes: a target whose own name is near the limit is still written.
+std::string TemporaryStem(const std::string& leaf) {
+  constexpr std::size_t kLongestStem = NAME_MAX - std::string_view("..XXXXXX").size();
+  return leaf.substr(0, kLongestStem);
+}
+
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -166,7 +175,7 @@ void OutputFile::StartReplacing(const std::string& path, const struct stat* exis
     Fail(errno);
   }
   held_.emplace();
-  std::string pattern = FolderOf(path) + "/." + LeafOf(path) + ".XXXXXX";
+  std::string pattern = FolderOf(path) + "/." + TemporaryStem(LeafOf(path)) + ".XXXXXX";
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) {
     Fail(errno);

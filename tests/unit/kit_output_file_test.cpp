@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +100,14 @@ TEST_F(OutputFileInFolder, RegularFilesAreReplacedWholeKeepingTheirBits) {
     EXPECT_EQ(ModeOf(At("out")), S_IFREG | row.mode) << row.name;
     EXPECT_EQ(Names(), "out") << row.name;
   }
+}
+
+TEST_F(OutputFileInFolder, ANameAsLongAsTheFolderTakesIsWritten) {
+  const std::string longest(NAME_MAX, 'n');
+  Put(longest, "old");
+  WriteOutputFile(At(longest), "new");
+  EXPECT_EQ(Get(longest), "new");
+  EXPECT_EQ(Names(), longest);
 }
 
 TEST_F(OutputFileInFolder, LinksAreFollowedAndStay) {
