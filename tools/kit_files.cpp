@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "tools/kit_error.h"
-#include "tools/output_file.h"
 
 namespace velqua {
 
@@ -52,10 +51,6 @@ ByteString ReadFileBytes(const std::string& path) {
   }
   ::close(fd);
   return bytes;
-}
-
-void WriteFileBytes(const std::string& path, ByteView bytes) {
-  WriteOutputFile(path, bytes);
 }
 
 }  // namespace velqua

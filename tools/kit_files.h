@@ -1,4 +1,5 @@
-// Whole files in and out, with failures that name the file and the reason.
+// Whole files in, with failures that name the file and the reason (the
+// output side is output_file.h).
 #pragma once
 
 #include <string>
@@ -10,10 +11,5 @@ namespace velqua {
 // The whole file, "-" standard input. Throws KitFailure "PATH: cannot read:
 // reason".
 ByteString ReadFileBytes(const std::string& path);
-
-// Binary output to PATH as WriteOutputFile makes it ("-" standard output, a
-// device written through, a regular file replaced atomically); throws
-// KitFailure "PATH: cannot write: reason".
-void WriteFileBytes(const std::string& path, ByteView bytes);
 
 }  // namespace velqua
