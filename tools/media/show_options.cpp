@@ -1,7 +1,7 @@
 #include "tools/media/show_options.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <string_view>
 
 #include "console/error_messages.h"
@@ -62,9 +62,11 @@ int NumberOption(const CommandArguments& arguments, const std::string& name, int
   }
   const std::string& text = arguments.options.at(name);
   int value = 0;
-  int consumed = 0;
-  if (std::sscanf(text.c_str(), "%d%n", &value, &consumed) != 1 ||
-      static_cast<std::size_t>(consumed) != text.size() || value < lowest || value > highest) {
+  // from_chars, not scanf: a number too big for an int is refused, not
+  // wrapped into the range.
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < lowest ||
+      value > highest) {
     throw UsageError(name + " " + text + ": expected a whole number from " +
                      std::to_string(lowest) + " to " + std::to_string(highest));
   }
