@@ -31,6 +31,23 @@ constexpr const char* kNoLibrary = "libvelqua-no-such-library.so";
 
 const std::vector<ToneEntry> kTune = {{7, 523}, {1, 0}, {7, 659}, {1, 0}, {14, 784}, {2, 0}};
 
+// SDL's disk driver, unpaced, writing to the file while it lives.
+class DiskDriver {
+ public:
+  explicit DiskDriver(const std::filesystem::path& capture) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+  }
+  ~DiskDriver() {
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+  }
+  DiskDriver(const DiskDriver&) = delete;
+  DiskDriver& operator=(const DiskDriver&) = delete;
+};
+
 // Sends the process's standard error to a file while it lives.
 class CapturedStandardError {
  public:
@@ -147,11 +164,9 @@ TEST(SdlToneOutput, KeepsLibrariesOffTheTerminal) {
 // same ticks.
 TEST(SdlToneOutput, PlaysWhatTheOfflineRendererRenders) {
   const auto capture = TempFile("capture.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);
   ToneScheduleClient client(kTune, true);
   {
+    const DiskDriver driver(capture);
     SdlToneOutput output;
     output.Open(client);
     while (client.ticks.load() < 3000) {
@@ -160,9 +175,6 @@ TEST(SdlToneOutput, PlaysWhatTheOfflineRendererRenders) {
     EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Device);
     output.Close();
   }
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
-  unsetenv("SDL_DISKAUDIODELAY");
 
   std::ifstream in(capture, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), {}};
@@ -195,11 +207,9 @@ TEST(SdlToneOutput, PlaysWhatTheOfflineRendererRenders) {
 TEST(SdlToneOutput, OpensTheDeviceWhenTheTicksAreWanted) {
   const auto capture = TempFile("wanted.raw");
   std::filesystem::remove(capture);
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
-  setenv("SDL_DISKAUDIODELAY", "0", 1);
   ToneScheduleClient client(kTune, true);
   {
+    const DiskDriver driver(capture);
     SdlToneOutput output;
     output.Open(client);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -211,9 +221,6 @@ TEST(SdlToneOutput, OpensTheDeviceWhenTheTicksAreWanted) {
     EXPECT_TRUE(std::filesystem::exists(capture));
     output.Close();
   }
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
-  unsetenv("SDL_DISKAUDIODELAY");
   std::filesystem::remove(capture);
 }
 
