@@ -20,7 +20,8 @@ stream inserts silence, a recorder that falls behind loses samples, and
 everything after moves by that much. With --glitches N, up to N such moves
 are allowed: after a mismatch the tones are lined up again at the next tone
 that follows silence, the nearest within 150 ms, and every edge from there on
-must lie on its sample again. The entries between are not checked.
+must lie on its sample again. The entries between are not checked. A glitch
+among the last --missing entries, with no tone after it, ends the check there.
 """
 import argparse
 import array
@@ -230,6 +231,12 @@ def main():
     if not entries or not any(frequency for _, frequency in entries):
         sys.exit("FAIL: no tones among the entries")
     level = args.level
+    # A stream whose first sample is a tone's first tick (the device opens
+    # when the ticks are wanted) starts half-way up that edge, with the
+    # entries before it already run: a second of the silence it would have
+    # had before lets the edge be found and the grid placed.
+    if samples and abs(samples[0]) > level / 4:
+        samples = array.array("f", [0.0] * RATE) + samples
     sounding = [i for i, s in enumerate(samples) if abs(s) > level / 4]
     if not sounding:
         sys.exit("FAIL: the capture is silent")
@@ -267,6 +274,12 @@ def main():
         at, index, found = miss
         if len(alignment.skipped) < args.glitches and realign(samples, edges, alignment, index,
                                                                level, limit):
+            continue
+        if args.glitches and index >= len(entries) - args.missing and at < limit:
+            # A glitch among the tune's last entries has no tone after it to
+            # line up with: the sound is taken as cut off there, and the
+            # check below still asks for all but the last few entries.
+            limit = math.floor(at) - 2
             continue
         where = "none" if found is None else f"{found:.2f}"
         sys.exit(f"FAIL: entry {index} ({entries[index][1]} Hz): edge expected at capture "
