@@ -83,13 +83,19 @@ reference() {
 
 # --- panes -----------------------------------------------------------------
 
+# What a pane runs after its command: the terminal state recorded, then the
+# exit status, so that a status seen means both are there.
+after_command() {
+  echo "status=\$?; stty -g >$1.stty-after; echo \$status >$1.exit.tmp; mv $1.exit.tmp $1.exit; sleep 600"
+}
+
 # The show's command in a pane: in the 16 colours that the reference pane
 # draws with (tmux's TERM names 256), then the exit status and the terminal
 # state recorded.
 show_command() {
   local session="$1" rest="$2"
   echo "stty -g >$session.stty-before; env -u COLORTERM LC_ALL=C.UTF-8 SDL_AUDIODRIVER=dummy \
-     VELQUA_COLOURS=16 '$bin' $rest; echo \$? >$session.exit; stty -g >$session.stty-after; sleep 600"
+     VELQUA_COLOURS=16 '$bin' $rest; $(after_command "$session")"
 }
 
 # run SESSION [REDIRECTION]: the show in its own pane, in the work folder,
@@ -149,5 +155,6 @@ ended() { [ -s "$work/$1.exit" ]; }
 expect_end() {
   until_ 10 ended "$1" || { fail "$1: the show did not end"; return; }
   [ "$(cat "$work/$1.exit")" = "$2" ] || fail "$1: exit status $(cat "$work/$1.exit"), not $2"
-  cmp -s "$work/$1.stty-before" "$work/$1.stty-after" || fail "$1: stty -g differs afterwards"
+  cmp -s "$work/$1.stty-before" "$work/$1.stty-after" ||
+    fail "$1: stty -g differs afterwards: $(cat "$work/$1.stty-before") -> $(cat "$work/$1.stty-after")"
 }

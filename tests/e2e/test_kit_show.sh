@@ -16,7 +16,7 @@ reference "$work/pic.ref"
 tmux_ new-session -d -s ref -x 80 -y 30 "cat '$work/pic.ref'; sleep 600"
 tmux_ new-session -d -s kit -x 80 -y 30 -c "$work" \
   "stty -g >kit.stty-before; env -u COLORTERM LC_ALL=C.UTF-8 VELQUA_COLOURS=16 '$kit' scr show PIC.SCR; \
-   echo \$? >kit.exit; stty -g >kit.stty-after; sleep 600"
+   $(after_command kit)"
 expect_end kit 0
 top() { capture "$1" | head -n 25; }
 [ "$(top kit)" = "$(top ref)" ] ||

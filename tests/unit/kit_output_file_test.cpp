@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -19,6 +20,20 @@ namespace velqua {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What a terminal's master side has received, waiting up to a second for
+// the bytes a write on the other side still has on their way.
+std::string ReadFromMaster(int master, std::size_t expected) {
+  std::string received;
+  char buffer[64];
+  pollfd ready{.fd = master, .events = POLLIN, .revents = 0};
+  while (received.size() < expected && ::poll(&ready, 1, 1000) > 0) {
+    const ssize_t count = ::read(master, buffer, sizeof buffer);
+    if (count <= 0) break;
+    received.append(buffer, static_cast<std::size_t>(count));
+  }
+  return received;
+}
 
 class OutputFileInFolder : public ::testing::Test {
  protected:
@@ -238,7 +253,7 @@ TEST_F(OutputFileInFolder, DashIsStandardOutputAndATerminalTakesNoBinary) {
   EXPECT_EQ(FailureOf(side, "RIFF"), side + ": " + refused);
   EXPECT_EQ(FailureOf("-", "text", {.binary = false, .standardOutput = other}), "");
   EXPECT_EQ(FailureOf("-", "RIFF", {.allowTerminal = true, .standardOutput = other}), "");
-  EXPECT_EQ(::read(terminal, buffer, sizeof buffer), 8);
+  EXPECT_EQ(ReadFromMaster(terminal, 8), "textRIFF");
   ::close(other);
   ::close(terminal);
 }
