@@ -95,30 +95,36 @@ def isolated(edges, i, spacing):
 class Alignment:
     """Where the entries lie in the capture: one offset from the first entry
     on, and after each glitch a new one from the entry lined up again; the
-    entries within a glitch are skipped."""
+    entries within a glitch are skipped. Glitches come in the order of the
+    entries."""
 
     def __init__(self, offset):
-        self.segments = [(0, offset)]
+        self.starts = [0]
+        self.offsets = [offset]
         self.skipped = []
 
     def offset(self, index):
-        return [o for start, o in self.segments if start <= index][-1]
+        return self.offsets[bisect.bisect_right(self.starts, index) - 1]
 
     def skips(self, index):
-        return any(first <= index < last for first, last in self.skipped)
+        k = bisect.bisect_right(self.skipped, (index, math.inf)) - 1
+        return k >= 0 and self.skipped[k][0] <= index < self.skipped[k][1]
 
     def realign(self, from_index, to_index, offset):
         self.skipped.append((from_index, to_index))
-        self.segments.append((to_index, offset))
+        self.starts.append(to_index)
+        self.offsets.append(offset)
 
 
-def measure(samples, edges, alignment, level, spacing, limit):
-    """Worst error over the isolated edges before `limit`, and the first
-    edge that missed (or None)."""
+def measure(samples, edges, alignment, level, spacing, limit, first=0):
+    """Worst error over the isolated edges from edge `first` up to `limit`,
+    how many were checked, the first edge that missed (or None) and where
+    it lies in the edges."""
     worst, checked = 0.0, 0
     if isinstance(alignment, int):
         alignment = Alignment(alignment)
-    for i, (position, before, after, index) in enumerate(edges):
+    for i in range(first, len(edges)):
+        position, before, after, index = edges[i]
         at = float(position) + alignment.offset(index)
         if at >= limit:
             break
@@ -127,21 +133,26 @@ def measure(samples, edges, alignment, level, spacing, limit):
         found = crossing(samples, at, level * (before + after) / 2)
         error = math.inf if found is None else abs(found - at)
         if error > 0.25:
-            return worst, checked, (at, index, found)
+            return worst, checked, (at, index, found), i
         worst = max(worst, error)
         checked += 1
-    return worst, checked, None
+    return worst, checked, None, len(edges)
 
 
-def in_glitch(n, edges, alignment):
-    """Whether capture sample n lies between a glitch's last checked entry
-    and the entry lined up after it."""
+def glitch_spans(edges, alignment):
+    """The capture samples, as sorted (first, last) pairs, between each
+    glitch's last checked entry and the entry lined up after it."""
+    spans = []
     for first, last in alignment.skipped:
         begin = next(float(p) + alignment.offset(first) for p, _, _, i in edges if i >= first)
         end = next(float(p) + alignment.offset(last) for p, _, _, i in edges if i >= last)
-        if begin - 4 <= n <= end + 4:
-            return True
-    return False
+        spans.append((begin - 4, end + 4))
+    return sorted(spans)
+
+
+def in_spans(n, spans):
+    k = bisect.bisect_right(spans, (n, math.inf)) - 1
+    return any(begin <= n <= end for begin, end in spans[max(0, k - 1):k + 1])
 
 
 def onset_near(samples, near, window, level):
@@ -267,8 +278,13 @@ def main():
     list_end = tick_start(first_tick + sum(ticks for ticks, _ in entries)) + offset
     limit = min(limit, list_end - 20)
     alignment = Alignment(offset)
+    worst, checked, resume = 0.0, 0, 0
     while True:
-        worst, checked, miss = measure(samples, edges, alignment, level, 2.0, limit)
+        # Each pass goes on from the edge that missed: the glitch's entries
+        # are skipped from then on, and those before it were checked.
+        part_worst, part_checked, miss, resume = measure(samples, edges, alignment, level, 2.0,
+                                                         limit, resume)
+        worst, checked = max(worst, part_worst), checked + part_checked
         if miss is None:
             break
         at, index, found = miss
@@ -289,12 +305,13 @@ def main():
     positions = [float(position) + alignment.offset(index)
                  for position, _, _, index in edges if not alignment.skips(index)]
     start = math.floor(positions[0]) - 2
+    spans = glitch_spans(edges, alignment)
     for threshold in (-level / 2, level / 2):
         for n in range(start, limit):
             if (samples[n] < threshold) != (samples[n + 1] < threshold):
                 k = bisect.bisect_left(positions, n)
                 near = min(abs(positions[m] - n - 0.5) for m in (k - 1, k) if 0 <= m < len(positions))
-                if near > 2.0 and not in_glitch(n, edges, alignment):
+                if near > 2.0 and not in_spans(n, spans):
                     sys.exit(f"FAIL: an edge nobody asked for at capture sample {n}")
     reached = max(index for position, _, _, index in edges
                   if float(position) + alignment.offset(index) < limit)
