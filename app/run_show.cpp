@@ -1,5 +1,6 @@
 #include "app/run_show.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -44,6 +45,7 @@ std::optional<std::string> BundledPicture() {
 int RunShowOnThisMachine(const std::optional<std::string>& picture) {
   std::optional<PictureFiles> files;
   int status = kNoTerminalExit;
+  bool soundLeftBehind = false;
   {
     PosixMachine machine;
     if (!machine.HasTerminal()) {
@@ -58,9 +60,17 @@ int RunShowOnThisMachine(const std::optional<std::string>& picture) {
     Console console(platform);
     Show show(console);
     status = console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+    soundLeftBehind = tone.LeftWorkBehind();
   }
   if (files->PictureMissing()) {
     std::cerr << MissingPictureText(*files, CurrentFolder(), BundledPicture()) << std::flush;
+  }
+  if (soundLeftBehind) {
+    // A sound server that does not answer holds a thread inside its
+    // library, which the libraries' exit code could wait for or trip over:
+    // the terminal is given back and everything written, so end here.
+    std::cout.flush();
+    std::_Exit(status);
   }
   return status;
 }

@@ -35,6 +35,17 @@ constexpr Uint16 kBufferFrames = 512;
 constexpr std::int64_t kDrainSamples = 3 * kBufferFrames;
 // A device that stopped taking samples is not waited for longer.
 constexpr auto kDrainTimeLimit = std::chrono::milliseconds(250);
+// How long Close waits for the sound library to be done: playing out,
+// closing the device, and any start still under way. A sound server that
+// does not answer (hung, stopped, a socket nobody serves) holds SDL's calls
+// for as long as it likes; the show does not wait for it.
+constexpr auto kCloseTimeLimit = kDrainTimeLimit + std::chrono::milliseconds(250);
+// A device that has asked for no samples for this long has stalled (a
+// stopped sound server); the silent time base takes the ticks over, so that
+// the music, and what waits on it, goes on. A loaded machine delays a
+// callback by tens of milliseconds, not by a second.
+constexpr auto kDeviceStallLimit = std::chrono::milliseconds(1000);
+constexpr auto kDeviceWatchPeriod = std::chrono::milliseconds(100);
 
 void IgnoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
@@ -61,8 +72,10 @@ class AsyncSignalsBlocked {
 
 }  // namespace
 
+// Shared by the output and its device thread: a thread left in a sound
+// library that does not return keeps what it uses.
 struct SdlToneOutput::Impl {
-  explicit Impl(const char* name) : libraryName(name) {}
+  Impl(const char* name, bool withSound) : libraryName(name), soundAllowed(withSound) {}
 
   bool Decide(int timeBase);
   void WantTicks();
@@ -70,12 +83,19 @@ struct SdlToneOutput::Impl {
   bool StartSdl();
   bool AwaitTicksWanted();
   void OpenDevice();
+  void AwaitClosing();
+  void MarkDeviceThreadDone();
+  bool AwaitDeviceThreadDone();
   void RunTimer();
+  bool TookOverFromStalledDevice();
   void DrainDevice();
   void CloseDevice();
   static void Callback(void* self, Uint8* stream, int length);
 
   const char* libraryName;
+  // False once a thread was left behind in the library: SDL is not started
+  // again beside it.
+  bool soundAllowed;
   TickClient* client = nullptr;
   bool open = false;
   std::atomic<int> owner{kClosed};
@@ -91,6 +111,12 @@ struct SdlToneOutput::Impl {
   std::chrono::steady_clock::time_point ticksWantedAt;
   // Silent samples the callback gave the device after closing began.
   std::atomic<std::int64_t> drainedSamples{0};
+  // Device callbacks under way: Close, and a take-over from a stalled
+  // device, wait for these, not for the device.
+  std::atomic<int> callbacksRunning{0};
+  std::atomic<std::uint64_t> callbacksMade{0};
+  // Under the mutex: the device thread has let SDL go.
+  bool deviceThreadDone = false;
   std::thread deviceThread;
   std::thread timerThread;
   // Written by the device thread; read by Close once it has joined it, and
@@ -124,24 +150,34 @@ void SdlToneOutput::Impl::WantTicks() {
   decided.notify_all();
 }
 
-// On the device thread: load and start SDL2 at once, beside the picture;
-// open the device once the ticks are wanted, and start it if they are still
-// unclaimed. Every way out of here decides.
+// On the device thread, which makes every call into SDL: load and start
+// SDL2 at once, beside the picture; open the device once the ticks are
+// wanted, and start it if they are still unclaimed; at Close play out what
+// the ticks asked for and let the device and SDL go. Every way out of the
+// start decides.
 void SdlToneOutput::Impl::RunDeviceThread() {
   if (StartSdl()) {
+    // OpenDevice leaves SDL started only with the device playing.
     if (AwaitTicksWanted()) {
       OpenDevice();
-    } else {
-      sdl->Quit();
-      sdlStarted = false;
     }
+    if (device != 0) {
+      AwaitClosing();
+      DrainDevice();
+    }
+    CloseDevice();
   }
   if (sdl) {
     sdl->TlsCleanup();
   }
+  MarkDeviceThreadDone();
 }
 
 bool SdlToneOutput::Impl::StartSdl() {
+  if (!soundAllowed) {
+    Decide(kSilent);
+    return false;
+  }
   SilenceAlsaErrors();
   sdl = SdlAudioLibrary::Load(libraryName);
   if (!sdl || closing.load()) {
@@ -183,8 +219,8 @@ void SdlToneOutput::Impl::OpenDevice() {
     sdlStarted = false;
     return;
   }
-  renderer.emplace(*client);
   if (Decide(kDevice)) {
+    renderer.emplace(*client);  // before the first callback, which unpausing starts
     sdl->PauseAudioDevice(device, 0);
     return;
   }
@@ -194,6 +230,25 @@ void SdlToneOutput::Impl::OpenDevice() {
   device = 0;
   sdl->Quit();
   sdlStarted = false;
+}
+
+void SdlToneOutput::Impl::AwaitClosing() {
+  std::unique_lock lock(decisionMutex);
+  decided.wait(lock, [this] { return closing.load(); });
+}
+
+void SdlToneOutput::Impl::MarkDeviceThreadDone() {
+  {
+    const std::lock_guard lock(decisionMutex);
+    deviceThreadDone = true;
+  }
+  decided.notify_all();
+}
+
+// False when the library still holds the device thread after the limit.
+bool SdlToneOutput::Impl::AwaitDeviceThreadDone() {
+  std::unique_lock lock(decisionMutex);
+  return decided.wait_for(lock, kCloseTimeLimit, [this] { return deviceThreadDone; });
 }
 
 // On the timer thread: wait for the device, from the moment the ticks are
@@ -206,9 +261,38 @@ void SdlToneOutput::Impl::RunTimer() {
                        [this] { return owner.load() != kPending; });
   }
   Decide(kSilent);
-  if (owner.load() == kSilent) {
+  if (owner.load() == kSilent || TookOverFromStalledDevice()) {
     silent->Run();
   }
+}
+
+// With the device playing: watches that it goes on asking for samples, and
+// takes the ticks from it once it has not for kDeviceStallLimit. False when
+// the output closes first.
+bool SdlToneOutput::Impl::TookOverFromStalledDevice() {
+  std::unique_lock lock(decisionMutex);
+  std::uint64_t seen = callbacksMade.load();
+  auto lastCallback = std::chrono::steady_clock::now();
+  while (!decided.wait_for(lock, kDeviceWatchPeriod, [this] { return closing.load(); })) {
+    const std::uint64_t made = callbacksMade.load();
+    const auto now = std::chrono::steady_clock::now();
+    if (made != seen) {
+      seen = made;
+      lastCallback = now;
+    } else if (now - lastCallback >= kDeviceStallLimit) {
+      int playing = kDevice;
+      if (!owner.compare_exchange_strong(playing, kSilent)) {
+        return false;
+      }
+      lock.unlock();
+      // A callback that looked before the change may still be ticking.
+      while (callbacksRunning.load() > 0) {
+        std::this_thread::yield();
+      }
+      return true;
+    }
+  }
+  return false;
 }
 
 // Lets the device play out what the ticks that ran asked for, so that the
@@ -241,18 +325,27 @@ void SdlToneOutput::Impl::Callback(void* self, Uint8* stream, int length) {
   // The stream is in the format asked for: 32-bit float, one channel.
   const std::span<float> samples(reinterpret_cast<float*>(stream),
                                  static_cast<std::size_t>(length) / sizeof(float));
-  if (impl.closing.load(std::memory_order_acquire)) {
+  // Counted in before closing and the owner are looked at, as Close and a
+  // take-over change those before they count: either this callback sees
+  // the change, or they wait for it.
+  impl.callbacksRunning.fetch_add(1);
+  impl.callbacksMade.fetch_add(1, std::memory_order_relaxed);
+  if (impl.closing.load()) {
     std::fill(samples.begin(), samples.end(), 0.0f);
     impl.drainedSamples.fetch_add(static_cast<std::int64_t>(samples.size()),
                                   std::memory_order_acq_rel);
-    return;
+  } else if (impl.owner.load() != kDevice) {
+    // The silent time base took the ticks from a device that had stalled.
+    std::fill(samples.begin(), samples.end(), 0.0f);
+  } else {
+    impl.renderer->Render(samples);
+    impl.ticks.Advance();
   }
-  impl.renderer->Render(samples);
-  impl.ticks.Advance();
+  impl.callbacksRunning.fetch_sub(1);
 }
 
 SdlToneOutput::SdlToneOutput(const char* libraryName)
-    : impl_(std::make_unique<Impl>(libraryName)) {}
+    : libraryName_(libraryName), impl_(std::make_shared<Impl>(libraryName, true)) {}
 
 SdlToneOutput::~SdlToneOutput() { Close(); }
 
@@ -264,11 +357,13 @@ void SdlToneOutput::Open(TickClient& client) {
   impl.owner = kPending;
   impl.ticksWanted = false;
   impl.drainedSamples = 0;
+  impl.callbacksMade = 0;
+  impl.deviceThreadDone = false;
   impl.silent.emplace(client, impl.ticks);
   impl.open = true;
   const AsyncSignalsBlocked blocked;
   impl.timerThread = std::thread([&impl] { impl.RunTimer(); });
-  impl.deviceThread = std::thread([&impl] { impl.RunDeviceThread(); });
+  impl.deviceThread = std::thread([shared = impl_] { shared->RunDeviceThread(); });
 }
 
 void SdlToneOutput::Wake() {
@@ -283,21 +378,29 @@ void SdlToneOutput::Close() {
   if (!impl.open) {
     return;
   }
-  const bool devicePlays = impl.owner.load() == kDevice;
-  impl.closing.store(true, std::memory_order_release);
-  impl.Decide(kClosed);
+  impl.closing.store(true);
+  impl.Decide(kClosed);  // wakes the device thread to play out and close
   impl.silent->Stop();
   impl.ticks.Advance();  // lets a waiter go
   impl.timerThread.join();
-  impl.deviceThread.join();
-  if (devicePlays) {
-    impl.DrainDevice();
+  while (impl.callbacksRunning.load() > 0) {
+    std::this_thread::yield();  // a callback rendering its last ticks
   }
-  impl.CloseDevice();
   impl.silent.reset();
-  impl.owner = kClosed;
-  impl.open = false;
+  if (impl.AwaitDeviceThreadDone()) {
+    impl.deviceThread.join();
+    impl.owner = kClosed;
+    impl.open = false;
+    return;
+  }
+  // The sound library holds the thread: it keeps its share of what it
+  // uses, and lets SDL go if the library ever returns. No tick runs.
+  impl.deviceThread.detach();
+  leftBehind_ = true;
+  impl_ = std::make_shared<Impl>(libraryName_, false);
 }
+
+bool SdlToneOutput::LeftWorkBehind() const { return leftBehind_; }
 
 void SdlToneOutput::AwaitTick() {
   Impl& impl = *impl_;

@@ -34,9 +34,16 @@ class SdlToneOutput final : public ToneOutput {
   void Wake() override;
   // Stops the ticks, lets the device play out the sound of the ticks that
   // ran (a buffer or two, some 20 ms) and closes it; waits for a device open
-  // still under way.
+  // still under way. A sound library that holds its calls longer than about
+  // half a second is left behind on its thread (LeftWorkBehind), and later
+  // Opens run the silent time base.
   void Close() override;
   void AwaitTick() override;
+
+  // Whether a Close left a thread inside the sound library. Such a thread
+  // may be in the middle of anything the library does, so the process is
+  // best ended without running the libraries' exit code (_exit).
+  bool LeftWorkBehind() const;
 
   // Which time base runs the ticks.
   enum class TimeBase { None, Device, Silent };
@@ -46,7 +53,9 @@ class SdlToneOutput final : public ToneOutput {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  const char* libraryName_;
+  bool leftBehind_ = false;
+  std::shared_ptr<Impl> impl_;
 };
 
 }  // namespace velqua

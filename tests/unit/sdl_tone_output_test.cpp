@@ -12,7 +12,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +224,76 @@ TEST(SdlToneOutput, OpensTheDeviceWhenTheTicksAreWanted) {
     output.Close();
   }
   std::filesystem::remove(capture);
+}
+
+// SDL as it behaves before a sound server that stops answering, chosen by
+// UNRESPONSIVE_SDL while this lives.
+class UnresponsiveSdl {
+ public:
+  explicit UnresponsiveSdl(const char* mode) { setenv("UNRESPONSIVE_SDL", mode, 1); }
+  ~UnresponsiveSdl() { unsetenv("UNRESPONSIVE_SDL"); }
+  UnresponsiveSdl(const UnresponsiveSdl&) = delete;
+  UnresponsiveSdl& operator=(const UnresponsiveSdl&) = delete;
+};
+
+// Runs the step, and ends the test program if it has not returned after a
+// time far beyond any wait the output allows itself: a step that never
+// returns is the fault looked for, and nothing after it could run.
+template <typename Step>
+void MustReturn(const char* what, Step step) {
+  auto returned = std::make_shared<std::promise<void>>();
+  std::future<void> done = returned->get_future();
+  std::thread([step, returned] {
+    step();
+    returned->set_value();
+  }).detach();
+  if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    std::fprintf(stderr, "FAIL: %s never returned\n", what);
+    std::_Exit(1);
+  }
+}
+
+// Close returns, with the library's thread left, and no tick runs after it.
+void ClosesLeavingTheLibraryBehind(SdlToneOutput& output, ToneScheduleClient& client) {
+  MustReturn("Close", [&output] { output.Close(); });
+  EXPECT_TRUE(output.LeftWorkBehind());
+  const std::int64_t atClose = client.ticks.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(client.ticks.load(), atClose) << "a tick ran after Close";
+}
+
+TEST(SdlToneOutput, ASoundLibraryThatNeverStartsHoldsUpNeitherTheTicksNorClose) {
+  const UnresponsiveSdl sdl("init");
+  ToneScheduleClient client(kTune, true);
+  SdlToneOutput output(VELQUA_UNRESPONSIVE_SDL);
+  output.Open(client);
+  MustReturn("AwaitTick", [&output] { output.AwaitTick(); });
+  EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Silent);
+  ClosesLeavingTheLibraryBehind(output, client);
+  // The library still holds its thread: the next time base is silent, and
+  // the library is not called again.
+  output.Open(client);
+  MustReturn("AwaitTick after the library was left", [&output] { output.AwaitTick(); });
+  EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Silent);
+  MustReturn("Close after the library was left", [&output] { output.Close(); });
+}
+
+TEST(SdlToneOutput, ADeviceThatStallsGivesItsTicksToTheSilentTimeBase) {
+  const UnresponsiveSdl sdl("stall");
+  ToneScheduleClient client(kTune, true);
+  SdlToneOutput output(VELQUA_UNRESPONSIVE_SDL);
+  output.Open(client);
+  MustReturn("AwaitTick", [&output] { output.AwaitTick(); });
+  EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Device);
+  // Ten callbacks of 512 samples run some 60 ticks; the rest are the silent
+  // time base's.
+  MustReturn("the ticks after the device stalled", [&output, &client] {
+    while (client.ticks.load() < 300) {
+      output.AwaitTick();
+    }
+  });
+  EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Silent);
+  ClosesLeavingTheLibraryBehind(output, client);
 }
 
 }  // namespace
