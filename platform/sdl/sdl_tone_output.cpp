@@ -43,8 +43,9 @@ constexpr auto kCloseTimeLimit = kDrainTimeLimit + std::chrono::milliseconds(250
 // A device that has asked for no samples for this long has stalled (a
 // stopped sound server); the silent time base takes the ticks over, so that
 // the music, and what waits on it, goes on. A loaded machine delays a
-// callback by tens of milliseconds, not by a second.
-constexpr auto kDeviceStallLimit = std::chrono::milliseconds(1000);
+// callback by tens of milliseconds, and a sound server that works in large
+// blocks (an idle null sink) asks for samples every two seconds at worst.
+constexpr auto kDeviceStallLimit = std::chrono::milliseconds(4000);
 constexpr auto kDeviceWatchPeriod = std::chrono::milliseconds(100);
 
 void IgnoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
