@@ -171,7 +171,9 @@ int RunScrShow(const CommandArguments& arguments, KitStreams& io) {
   RequireScreenImage(in, file);
   PrintWarnings(io, DescribePicture(in, file).warnings);  // a short header fails here
   if (!HaveTerminal()) {
-    throw KitFailure("scr show: no terminal to draw on (no controlling terminal)");
+    throw KitFailure(
+        "scr show: no terminal to draw on (no controlling terminal, and neither standard "
+        "input nor standard output is a terminal)");
   }
   const int errorCode = ShowOnTerminal(file);
   if (errorCode != 0) {

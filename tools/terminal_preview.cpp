@@ -1,11 +1,11 @@
 #include "tools/terminal_preview.h"
 
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "console/console.h"
 #include "platform/posix/posix_machine.h"
+#include "platform/posix/terminal_device.h"
 #include "platform/sdl/offline_tone_output.h"
 #include "platform/virtual/virtual_machine.h"
 
@@ -22,14 +22,9 @@ bool WindowHasRowUnderPicture() {
 
 }  // namespace
 
-bool HaveTerminal() {
-  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
-  }
-  close(fd);
-  return true;
-}
+// The terminal the show's machine would take: the controlling one, or
+// without one the terminal of standard input or output.
+bool HaveTerminal() { return TerminalDevice::OpenControlling() != nullptr; }
 
 int ShowOnTerminal(ByteView file) {
   // The file's bytes as the kit read them, no sound, no environment, and

@@ -1,5 +1,5 @@
-# No controlling terminal (setsid): the show uses the terminal its standard
-# input and output are on, and gives it back; with no terminal at all it
+# No controlling terminal (setsid): the show, and the kit's preview, use the
+# terminal their standard input and output are on, and give it back; with no terminal at all it
 # says so and ends at once with status 1.
 source "$(dirname "$0")/harden/lib.sh"
 
@@ -9,6 +9,12 @@ wait_for 10 "the picture" screen_has setsid "$MARK_TEXT"
 press_until_ended setsid q
 expect_given_back setsid
 [ "$(exit_status setsid)" = 0 ] || fail "status $(exit_status setsid)"
+
+# The kit's preview takes the same terminal.
+CASE_COMMAND="setsid -w $BUILD/velqua-kit scr show $PICTURE" start_case kit
+expect_given_back kit
+[ "$(exit_status kit)" = 0 ] || fail "kit: status $(exit_status kit)"
+screen_has kit "$MARK_TEXT" || fail "kit: no picture"
 
 CURRENT=""
 none="$TMP/none" && mkdir -p "$none" && cp "$PICTURE" "$none/VELQUA.SCR"
