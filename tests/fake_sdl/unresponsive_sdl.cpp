@@ -30,7 +30,7 @@ bool Mode(const char* name) {
 }
 
 struct Device {
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   std::atomic<bool> paused{true};
   std::thread thread;
 };
@@ -41,11 +41,11 @@ Device& TheDevice() {
 }
 
 void Play(Device& device) {
-  std::vector<Uint8> buffer(static_cast<std::size_t>(device.spec.samples) * sizeof(float));
+  std::vector<Uint8> buffer(static_cast<std::size_t>(device.format.samples) * sizeof(float));
   for (int made = 0; made < kCallbacksBeforeTheStall;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!device.paused.load()) {
-      device.spec.callback(device.spec.userdata, buffer.data(), static_cast<int>(buffer.size()));
+      device.format.callback(device.format.userdata, buffer.data(), static_cast<int>(buffer.size()));
       ++made;
     }
   }
@@ -72,7 +72,7 @@ void SDL_LogSetOutputFunction(SDL_LogOutputFunction, void*) {}
 SDL_AudioDeviceID SDL_OpenAudioDevice(const char*, int, const SDL_AudioSpec* wanted,
                                       SDL_AudioSpec* obtained, int) {
   Device& device = TheDevice();
-  device.spec = *wanted;
+  device.format = *wanted;
   *obtained = *wanted;
   device.thread = std::thread([&device] { Play(device); });
   device.thread.detach();
