@@ -170,15 +170,15 @@ int RunScrShow(const CommandArguments& arguments, KitStreams& io) {
   const ByteString file = ReadFileBytes(in);
   RequireScreenImage(in, file);
   PrintWarnings(io, DescribePicture(in, file).warnings);  // a short header fails here
-  if (!HaveTerminal()) {
+  const std::optional<int> errorCode = ShowOnTerminal(file);
+  if (!errorCode) {
     throw KitFailure(
         "scr show: no terminal to draw on (no controlling terminal, and neither standard "
         "input nor standard output is a terminal)");
   }
-  const int errorCode = ShowOnTerminal(file);
-  if (errorCode != 0) {
-    throw KitFailure(in + ": the show's loader ends with error " + std::to_string(errorCode) +
-                     ", " + std::string(ErrorText(errorCode)));
+  if (*errorCode != 0) {
+    throw KitFailure(in + ": the show's loader ends with error " + std::to_string(*errorCode) +
+                     ", " + std::string(ErrorText(*errorCode)));
   }
   return 0;
 }

@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "platform/posix/posix_machine.h"
-#include "platform/posix/terminal_device.h"
 #include "platform/sdl/offline_tone_output.h"
 #include "platform/virtual/virtual_machine.h"
 
@@ -22,11 +21,7 @@ bool WindowHasRowUnderPicture() {
 
 }  // namespace
 
-// The terminal the show's machine would take: the controlling one, or
-// without one the terminal of standard input or output.
-bool HaveTerminal() { return TerminalDevice::OpenControlling() != nullptr; }
-
-int ShowOnTerminal(ByteView file) {
+std::optional<int> ShowOnTerminal(ByteView file) {
   // The file's bytes as the kit read them, no sound, no environment, and
   // the run-time report kept off the terminal: the kit tells the failure.
   VirtualFiles files;
@@ -38,6 +33,9 @@ int ShowOnTerminal(ByteView file) {
   int errorCode = 0;
   {
     PosixMachine machine;  // takes the terminal; gives it back when it goes
+    if (!machine.HasTerminal()) {
+      return std::nullopt;
+    }
     const Platform terminal = machine.MakePlatform(tone);
     Platform platform{terminal.display, terminal.keyboard, streams, terminal.clock,
                       files,            environment,       tone};

@@ -3,16 +3,16 @@
 // carries out the scroll that a cursor on row 25 leaves pending).
 #pragma once
 
+#include <optional>
+
 #include "console/byte_string.h"
 
 namespace velqua {
 
-// Whether there is a controlling terminal to draw on.
-bool HaveTerminal();
-
-// Draws the screen image file's bytes and gives the terminal back with the
-// cursor below the picture. Returns the run-time error the loader raised,
-// or 0; the loader's partial picture stays on the terminal then.
-int ShowOnTerminal(ByteView file);
+// Draws the screen image file's bytes on the terminal the show would take
+// and gives it back with the cursor below the picture. Returns the run-time
+// error the loader raised, or 0 (the loader's partial picture stays on the
+// terminal then); nothing when there is no terminal to draw on.
+std::optional<int> ShowOnTerminal(ByteView file);
 
 }  // namespace velqua

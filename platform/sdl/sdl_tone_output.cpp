@@ -89,6 +89,7 @@ struct SdlToneOutput::Impl {
   bool AwaitDeviceThreadDone();
   void RunTimer();
   bool TookOverFromStalledDevice();
+  void AwaitCallbacksDone();
   void DrainDevice();
   void CloseDevice();
   static void Callback(void* self, Uint8* stream, int length);
@@ -286,14 +287,19 @@ bool SdlToneOutput::Impl::TookOverFromStalledDevice() {
         return false;
       }
       lock.unlock();
-      // A callback that looked before the change may still be ticking.
-      while (callbacksRunning.load() > 0) {
-        std::this_thread::yield();
-      }
+      AwaitCallbacksDone();
       return true;
     }
   }
   return false;
+}
+
+// A callback that looked at closing and the owner before they changed may
+// still be rendering its last ticks; it does not wait on anything.
+void SdlToneOutput::Impl::AwaitCallbacksDone() {
+  while (callbacksRunning.load() > 0) {
+    std::this_thread::yield();
+  }
 }
 
 // Lets the device play out what the ticks that ran asked for, so that the
@@ -346,7 +352,7 @@ void SdlToneOutput::Impl::Callback(void* self, Uint8* stream, int length) {
 }
 
 SdlToneOutput::SdlToneOutput(const char* libraryName)
-    : libraryName_(libraryName), impl_(std::make_shared<Impl>(libraryName, true)) {}
+    : impl_(std::make_shared<Impl>(libraryName, true)) {}
 
 SdlToneOutput::~SdlToneOutput() { Close(); }
 
@@ -384,9 +390,7 @@ void SdlToneOutput::Close() {
   impl.silent->Stop();
   impl.ticks.Advance();  // lets a waiter go
   impl.timerThread.join();
-  while (impl.callbacksRunning.load() > 0) {
-    std::this_thread::yield();  // a callback rendering its last ticks
-  }
+  impl.AwaitCallbacksDone();
   impl.silent.reset();
   if (impl.AwaitDeviceThreadDone()) {
     impl.deviceThread.join();
@@ -398,7 +402,7 @@ void SdlToneOutput::Close() {
   // uses, and lets SDL go if the library ever returns. No tick runs.
   impl.deviceThread.detach();
   leftBehind_ = true;
-  impl_ = std::make_shared<Impl>(libraryName_, false);
+  impl_ = std::make_shared<Impl>(impl.libraryName, false);
 }
 
 bool SdlToneOutput::LeftWorkBehind() const { return leftBehind_; }

@@ -53,7 +53,6 @@ class SdlToneOutput final : public ToneOutput {
 
  private:
   struct Impl;
-  const char* libraryName_;
   bool leftBehind_ = false;
   std::shared_ptr<Impl> impl_;
 };
