@@ -11,9 +11,9 @@ namespace {
 // still holds in its buffers is heard before it closes (some 0.1 s).
 constexpr int kDrainCallbacks = 10;
 
-PlaybackEnd Interrupted(SdlToneOutput& tone) {
+PlaybackEnd Interrupted(SdlToneOutput& tone, const EndingSignalsHeld& held) {
   tone.Close();
-  return {PlaybackEnd::Way::Interrupted, TakeEndingSignal().value_or(SIGINT)};
+  return {PlaybackEnd::Way::Interrupted, held.Take().value_or(SIGINT)};
 }
 
 }  // namespace
@@ -28,8 +28,8 @@ PlaybackEnd PlayOnSoundDevice(const MusicRecording& recording, const char* libra
   tone.Open(replay);
   // Ticks wait until the device plays or is given up (within a second).
   while (tone.timeBase() == SdlToneOutput::TimeBase::None) {
-    if (EndingSignalPending()) {
-      return Interrupted(tone);
+    if (held.Pending()) {
+      return Interrupted(tone, held);
     }
     tone.AwaitTick();
   }
@@ -38,8 +38,8 @@ PlaybackEnd PlayOnSoundDevice(const MusicRecording& recording, const char* libra
     return {PlaybackEnd::Way::NoDevice};
   }
   for (int drain = kDrainCallbacks; drain > 0;) {
-    if (EndingSignalPending()) {
-      return Interrupted(tone);
+    if (held.Pending()) {
+      return Interrupted(tone, held);
     }
     tone.AwaitTick();
     drain -= replay.Done() ? 1 : 0;

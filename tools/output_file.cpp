@@ -3,112 +3,35 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <string_view>
+#include <vector>
 
 #include "tools/kit_error.h"
+#include "tools/link_walk.h"
+#include "tools/temporary_file.h"
 
 namespace velqua {
 
 namespace {
 
-// As the kernel's own limit on links followed in one name.
-constexpr int kMaximumLinks = 40;
-
 constexpr const char* kTerminalRefused =
     "it is a terminal, and the output is binary (--force writes it all the same)";
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) {
-    return ".";
-  }
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string LeafOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string RealPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) {
-    return {};
-  }
-  std::string result(real);
-  std::free(real);
-  return result;
-}
-
-// /proc/PID/fd (what /dev/fd and /proc/self/fd resolve to): its entries
-// name open descriptors, and their link text is no path to follow.
-bool IsDescriptorFolder(const std::string& folder) {
-  const std::string real = RealPath(folder);
-  if (!real.starts_with("/proc/") || !real.ends_with("/fd")) {
-    return false;
-  }
-  return real.find('/', 6) == real.size() - 3;
-}
-
-// The descriptor of our own process that /proc/PID/fd/N names, or -1.
-int OwnDescriptor(const std::string& path) {
-  const std::string own = "/proc/" + std::to_string(::getpid()) + "/fd";
-  if (RealPath(FolderOf(path)) != own) {
-    return -1;
-  }
-  const std::string leaf = LeafOf(path);
-  if (leaf.empty() || leaf.find_first_not_of("0123456789") != std::string::npos ||
-      leaf.size() > 9) {
-    return -1;
-  }
-  return std::atoi(leaf.c_str());
-}
-
-struct Target {
-  std::string path;
-  bool descriptor = false;  // a /proc/PID/fd/N name, written through as it stands
-};
-
-// Follows the symbolic links of NAME to what it finally names, which need
-// not exist yet (a dangling link names the file it will make). errno is
-// set on failure, with an empty path.
-Target FollowLinks(const std::string& name) {
-  std::string hop = name;
-  for (int i = 0; i <= kMaximumLinks; i++) {
-    if (IsDescriptorFolder(FolderOf(hop))) {
-      return {hop, true};
-    }
-    struct stat status {};
-    if (::lstat(hop.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-      return {hop, false};
-    }
-    std::string text(static_cast<std::size_t>(status.st_size) + 256, '\0');
-    const ssize_t length = ::readlink(hop.c_str(), text.data(), text.size());
-    if (length < 0) {
-      return {};
-    }
-    text.resize(static_cast<std::size_t>(length));
-    hop = text.starts_with('/') ? text : FolderOf(hop) + "/" + text;
-  }
-  errno = ELOOP;
-  return {};
-}
-
-// The leaf cut so that "." + stem + ".XXXXXX" is itself a name the folder
-// takes: a target whose own name is near the limit is still written.
-std::string TemporaryStem(const std::string& leaf) {
-  constexpr std::size_t kLongestStem = NAME_MAX - std::string_view("..XXXXXX").size();
-  return leaf.substr(0, kLongestStem);
-}
+constexpr std::size_t kCopyBlock = 1 << 20;
 
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+// Replacing these would lose something, whatever the new file's owner:
+// the file's other hard links, or the file itself where the folder does
+// not let us make another.
+bool StaysInPlace(const std::string& path, const struct stat& existing) {
+  return existing.st_nlink > 1 || ::access(FolderOf(path).c_str(), W_OK | X_OK) != 0;
 }
 
 }  // namespace
@@ -122,12 +45,12 @@ OutputFile::OutputFile(const std::string& name, const OutputRequest& request)
     }
     return;
   }
-  const Target target = FollowLinks(name);
+  const LinkTarget target = FollowLinks(name);
   if (target.path.empty()) {
     Fail(errno);
   }
   if (target.descriptor) {
-    OpenThrough(target.path, request);
+    OpenThrough(target.path, request, target.ownDescriptor);
     return;
   }
   struct stat status {};
@@ -143,7 +66,7 @@ OutputFile::OutputFile(const std::string& name, const OutputRequest& request)
   } else if (S_ISREG(status.st_mode)) {
     StartReplacing(target.path, &status);
   } else {
-    OpenThrough(target.path, request);
+    OpenThrough(target.path, request, -1);
   }
 }
 
@@ -153,8 +76,7 @@ OutputFile::~OutputFile() {
   }
 }
 
-void OutputFile::OpenThrough(const std::string& path, const OutputRequest& request) {
-  const int own = OwnDescriptor(path);
+void OutputFile::OpenThrough(const std::string& path, const OutputRequest& request, int own) {
   // Our own descriptor is shared, not opened anew, so that its offset and
   // its append mode hold (a new opening would write from byte 0).
   fd_ = own >= 0 ? ::fcntl(own, F_DUPFD_CLOEXEC, 0)
@@ -174,23 +96,75 @@ void OutputFile::StartReplacing(const std::string& path, const struct stat* exis
   if (existing != nullptr && ::access(path.c_str(), W_OK) != 0) {
     Fail(errno);
   }
+  target_ = path;
+  if (existing != nullptr && StaysInPlace(path, *existing)) {
+    StartInPlace(path);
+    return;
+  }
+  // Held before a named temporary can exist; an unnamed one needs no hold.
   held_.emplace();
-  std::string pattern = FolderOf(path) + "/." + TemporaryStem(LeafOf(path)) + ".XXXXXX";
-  fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) {
+  const TemporaryFile temporary = MakeTemporary(FolderOf(path), LeafOf(path), 0600);
+  if (temporary.fd < 0) {
     Fail(errno);
   }
+  fd_ = temporary.fd;
   ownsFd_ = true;
-  temporary_ = pattern;
-  target_ = path;
+  temporary_ = temporary.name;
+  if (temporary_.empty()) {
+    held_.reset();
+  }
+  if (existing != nullptr && !TakesOwner(*existing)) {
+    Discard();
+    StartInPlace(path);
+    return;
+  }
   const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : NewFileMode();
   if (::fchmod(fd_, mode) != 0) {
     Fail(errno);
   }
-  if (existing != nullptr && ::geteuid() == 0 &&
-      ::fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
-    // The owner is kept where the system lets us; the bits are what matter.
+}
+
+// Whether the temporary has, or could be given, the old file's owner and
+// group (after which the permission bits are set: a change of owner clears
+// the set-user and set-group bits).
+bool OutputFile::TakesOwner(const struct stat& existing) {
+  struct stat made {};
+  if (::fstat(fd_, &made) != 0) {
+    return false;
   }
+  if (made.st_uid == existing.st_uid && made.st_gid == existing.st_gid) {
+    return true;
+  }
+  return ::fchown(fd_, existing.st_uid, existing.st_gid) == 0;
+}
+
+// The file itself is opened now, so that a refusal comes before the work;
+// the output is gathered beside it, or in the scratch folder when its own
+// takes no new file.
+void OutputFile::StartInPlace(const std::string& path) {
+  target_ = path;
+  inPlaceFd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (inPlaceFd_ < 0) {
+    Fail(errno);
+  }
+  struct stat status {};
+  if (::fstat(inPlaceFd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    Fail("it was replaced by something else meanwhile");
+  }
+  held_.emplace();
+  TemporaryFile staging = MakeTemporary(FolderOf(path), LeafOf(path), 0600);
+  if (staging.fd < 0) {
+    staging = MakeTemporary(ScratchFolder(), "velqua-kit", 0600);
+  }
+  if (staging.fd < 0) {
+    Fail(errno);
+  }
+  fd_ = staging.fd;
+  ownsFd_ = true;
+  if (!staging.name.empty()) {
+    ::unlink(staging.name.c_str());
+  }
+  held_.reset();
 }
 
 void OutputFile::Write(ByteView bytes) {
@@ -205,37 +179,93 @@ void OutputFile::Write(ByteView bytes) {
     }
     done += static_cast<std::size_t>(count);
   }
-  if (held_ && EndingSignalPending()) {
+  if (held_ && held_->Pending()) {
     Fail("interrupted");
   }
 }
 
 void OutputFile::Commit() {
-  if (!temporary_.empty()) {
-    if (::fsync(fd_) != 0 && errno != EINVAL) {
-      Fail(errno);
-    }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-      Fail(errno);
-    }
-    if (EndingSignalPending()) {
-      Fail("interrupted");
-    }
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
-      Fail(errno);
-    }
-    temporary_.clear();
+  if (inPlaceFd_ >= 0) {
+    CopyInPlace();
+  } else if (!target_.empty()) {
+    Replace();
   } else if (ownsFd_) {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-      Fail(errno);
-    }
+    CloseOutput();
   }
   committed_ = true;
   Discard();
+}
+
+void OutputFile::Replace() {
+  if (::fsync(fd_) != 0 && errno != EINVAL) {
+    Fail(errno);
+  }
+  if (!held_) {
+    held_.emplace();
+  }
+  if (held_->Pending()) {
+    Fail("interrupted");
+  }
+  if (temporary_.empty()) {
+    temporary_ = NameTemporary(fd_, FolderOf(target_), LeafOf(target_));
+    if (temporary_.empty()) {
+      Fail(errno);
+    }
+  }
+  CloseOutput();
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    Fail(errno);
+  }
+  temporary_.clear();
+}
+
+// From the first byte over the old ones, then cut to length: the file keeps
+// its inode, and with it its links, owner and place.
+void OutputFile::CopyInPlace() {
+  held_.emplace();
+  if (held_->Pending()) {
+    Fail("interrupted");
+  }
+  std::vector<char> block(kCopyBlock);
+  off_t at = 0;
+  for (;;) {
+    const ssize_t count = ::pread(fd_, block.data(), block.size(), at);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      Fail(errno);
+    }
+    if (count == 0) {
+      break;
+    }
+    for (ssize_t done = 0; done < count;) {
+      const ssize_t written = ::pwrite(inPlaceFd_, block.data() + done,
+                                       static_cast<std::size_t>(count - done), at + done);
+      if (written < 0 && errno != EINTR) {
+        Fail(errno);
+      }
+      done += std::max<ssize_t>(written, 0);
+    }
+    at += count;
+  }
+  if (::ftruncate(inPlaceFd_, at) != 0 || (::fsync(inPlaceFd_) != 0 && errno != EINVAL)) {
+    Fail(errno);
+  }
+  const int fd = inPlaceFd_;
+  inPlaceFd_ = -1;
+  if (::close(fd) != 0) {
+    Fail(errno);
+  }
+}
+
+void OutputFile::CloseOutput() {
+  const int fd = fd_;
+  fd_ = -1;
+  ownsFd_ = false;
+  if (::close(fd) != 0) {
+    Fail(errno);
+  }
 }
 
 void OutputFile::Fail(int error) { Fail(std::strerror(error)); }
@@ -253,6 +283,10 @@ void OutputFile::Discard() noexcept {
   }
   fd_ = -1;
   ownsFd_ = false;
+  if (inPlaceFd_ >= 0) {
+    ::close(inPlaceFd_);
+  }
+  inPlaceFd_ = -1;
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
     temporary_.clear();

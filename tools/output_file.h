@@ -4,13 +4,23 @@
 // - a path that names something other than a regular file (a character
 //   device such as /dev/null, a FIFO, a /dev/fd/N name) is written through,
 //   never replaced; a block device and a folder are refused;
-// - a symbolic link is followed: its final target is written, the links stay;
-// - a regular file (or a new one) is written to a temporary file made
-//   exclusively under an unpredictable name in the same folder, then renamed
-//   over it on Commit, keeping the old file's permission bits. A failure, a
-//   destruction without Commit, or SIGINT / SIGTERM / SIGHUP / SIGQUIT
-//   during the writing, removes the temporary and leaves the old file as it
-//   was.
+// - a symbolic link is followed: its final target is written, the links
+//   stay; a link in a sticky, world-writable folder only as the kernel's
+//   protection of such folders follows it (see link_walk.h);
+// - a regular file (or a new one) is written to a temporary file in the
+//   same folder that has no name (or, where the file system makes none, one
+//   made exclusively under an unpredictable name, with every signal that
+//   ends the kit held), then given a name and renamed over the target on
+//   Commit, keeping the old file's permission bits and, where the system
+//   lets us, its owner and group;
+// - a regular file that a replacement would change is written in place, as
+//   cp writes over an existing file: one with other hard links, one whose
+//   owner or group the new file could not take, one in a folder we may not
+//   write. The output is gathered in a temporary with no name first and
+//   copied over the file on Commit, so that only a failure of that copy
+//   (a full disk) can leave the file changed.
+// A failure, a destruction without Commit, or a signal that ends the kit,
+// leaves the old file as it was and no temporary.
 // Binary output is refused on a terminal unless the request allows it.
 //
 // Every failure throws KitFailure "NAME: cannot write: reason" (NAME as the
@@ -54,19 +64,26 @@ class OutputFile {
   const std::string& name() const { return name_; }
 
  private:
-  void OpenThrough(const std::string& path, const OutputRequest& request);
+  void OpenThrough(const std::string& path, const OutputRequest& request, int own);
   void StartReplacing(const std::string& path, const struct stat* existing);
+  bool TakesOwner(const struct stat& existing);
+  void StartInPlace(const std::string& path);
+  void Replace();
+  void CopyInPlace();
+  void CloseOutput();
   [[noreturn]] void Fail(int error);
   [[noreturn]] void Fail(const std::string& reason);
   void Discard() noexcept;
 
   std::string name_;
-  int fd_ = -1;
+  int fd_ = -1;  // what Write writes to
   bool ownsFd_ = false;
   bool committed_ = false;
-  std::string target_;     // the file renamed over, when replacing
-  std::string temporary_;  // beside it
-  // While a temporary is written, so that it goes before the program does.
+  std::string target_;     // the file replaced or written in place
+  std::string temporary_;  // the temporary's name beside it, while it has one
+  int inPlaceFd_ = -1;     // in place: the target itself, written on Commit
+  // While a named temporary is written, and while the output is made
+  // final, so that nothing is left half done.
   std::optional<EndingSignalsHeld> held_;
 };
 

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/signal_catalogue.h"
+
 namespace velqua {
 
 namespace {
@@ -22,13 +24,10 @@ namespace {
 constexpr char kGiveBackBytes[] = "\x1b[0m\x1b[?25h";
 constexpr char kEndSynchronized[] = "\x1b[?2026l";
 
-// Signals that end the process: give the terminal back, then die by the
-// same signal so that the parent sees why.
-constexpr std::array kEndingSignals = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGALRM,
-                                       SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM};
-// Faults: give the terminal back, then let the handler found at start (the
-// default, or a sanitizer's) deal with them.
-constexpr std::array kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+// Signals that end the process (kEndingSignals): give the terminal back,
+// then die by the same signal so that the parent sees why. Faults
+// (kFaultSignals): give the terminal back, then let the handler found at
+// start (the default, or a sanitizer's) deal with them.
 // A stop of the job, asked from the keyboard's driver or from outside
 // (TSTP), or for reading (TTIN) or writing (TTOU) while in the background:
 // the terminal goes back to the shell before the job stops.

@@ -16,6 +16,7 @@
 #include "platform/sdl/silent_time_base.h"
 #include "platform/sdl/tick_signal.h"
 #include "platform/sdl/tone_renderer.h"
+#include "platform/signal_catalogue.h"
 
 namespace velqua {
 
@@ -58,7 +59,7 @@ class AsyncSignalsBlocked {
   AsyncSignalsBlocked() {
     sigset_t blocked;
     sigfillset(&blocked);
-    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    for (const int fault : kFaultSignals) {
       sigdelset(&blocked, fault);
     }
     pthread_sigmask(SIG_BLOCK, &blocked, &previous_);

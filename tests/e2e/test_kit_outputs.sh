@@ -132,7 +132,7 @@ notes="$(printf 'CDEFGAB%.0s' $(seq 143))"
 "$kit" mml render -o "$work/long/out.wav" "T32 L1" "$notes" 2>"$work/err" &
 render=$!
 for _ in $(seq 600); do
-  [ "$(ls -A "$work/long" | wc -l)" -gt 1 ] && break
+  writing "$render" "$work/long" && break
   sleep 0.1
 done
 kill -INT "$render"
