@@ -160,6 +160,69 @@ TEST_F(OutputFileInFolder, APlantedLinkIsNeverWrittenThrough) {
   EXPECT_EQ(Names(), ".out.000000 .out.XXXXXX .out.aaaaaa out out.part victim");
 }
 
+// In a sticky, world-writable folder a link is followed only when it is
+// the follower's or the folder owner's, as the kernel's fs.protected_symlinks
+// has it, on every part of the name.
+TEST_F(OutputFileInFolder, LinksPlantedInASharedFolderAreNotFollowed) {
+  if (::geteuid() == 0 && ::getuid() == 0) {
+    constexpr uid_t kOther = 65534;
+    fs::create_directory(At("shared"));
+    fs::create_directory(At("mine"));
+    ASSERT_EQ(::chmod(At("shared").c_str(), 01777), 0);
+    Put("mine/precious", "keep");
+    struct Row {
+      const char* link;
+      const char* to;
+      uid_t owner;
+      const char* written;  // the name the write goes to
+      bool followed;
+    } rows[] = {
+        {"shared/planted", "../mine/precious", kOther, "shared/planted", false},
+        {"shared/folder", "../mine", kOther, "shared/folder/precious", false},
+        {"shared/own", "../mine/own", 0, "shared/own", true},
+    };
+    for (const Row& row : rows) {
+      fs::create_symlink(row.to, At(row.link));
+      ASSERT_EQ(::lchown(At(row.link).c_str(), row.owner, row.owner), 0);
+      const std::string failure = FailureOf(At(row.written), "new");
+      EXPECT_EQ(failure, row.followed ? "" : At(row.written) + ": cannot write: Permission denied")
+          << row.link;
+    }
+    EXPECT_EQ(Get("mine/precious"), "keep");
+    EXPECT_EQ(Get("mine/own"), "new");
+    // The folder's owner's link is followed.
+    ASSERT_EQ(::chown(At("shared").c_str(), kOther, kOther), 0);
+    EXPECT_EQ(FailureOf(At("shared/planted"), "theirs"), "");
+    EXPECT_EQ(Get("mine/precious"), "theirs");
+  }
+  // Outside a shared folder, a link of anybody's is followed.
+  fs::create_directory(At("plain"));
+  fs::create_symlink("../target", At("plain/link"));
+  EXPECT_EQ(FailureOf(At("plain/link"), "through"), "");
+  EXPECT_EQ(Get("target"), "through");
+}
+
+// Where a replacement would lose something, the file is written over in
+// place: it keeps its inode, so its other links see the new bytes.
+TEST_F(OutputFileInFolder, AFileWithOtherLinksIsWrittenInPlace) {
+  Put("out", std::string(5000, 'o'), 0640);
+  ASSERT_EQ(::link(At("out").c_str(), At("other").c_str()), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(At("out").c_str(), &before), 0);
+  {
+    OutputFile output(At("out"));
+    output.Write("half of it");
+  }
+  EXPECT_EQ(Get("other"), std::string(5000, 'o')) << "without Commit nothing changes";
+  WriteOutputFile(At("out"), "short");
+  struct stat after {};
+  ASSERT_EQ(::stat(At("out").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(Get("other"), "short");
+  EXPECT_EQ(ModeOf(At("out")), S_IFREG | 0640);
+  EXPECT_EQ(Names(), "other out");
+}
+
 TEST_F(OutputFileInFolder, DevicesAndFifosAreWrittenThroughNeverReplaced) {
   if (!MakeDevice("null", 1, 3) || !MakeDevice("full", 1, 7)) {
     GTEST_SKIP() << "this system makes no character devices here";
