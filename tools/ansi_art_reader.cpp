@@ -19,6 +19,10 @@ constexpr std::uint8_t kTab = 9, kLineFeed = 10, kReturn = 13, kEndOfFile = 26, 
 // A cursor move far below the screen is kept as a large row, never beyond
 // this, so that the height of the art stays a small number.
 constexpr int kRowLimit = 1'000'000;
+// Parameters of one sequence kept; the rest are ignored (terminals keep
+// some 16 to 32), and so is the bytes' length of a sequence quoted in a note.
+constexpr std::size_t kParamsKept = 32;
+constexpr std::size_t kQuotedBytes = 40;
 
 struct Pen {
   int foreground = 7;  // PC colours 0-7; brightness apart
@@ -46,7 +50,8 @@ struct Sequence {
   }
 };
 
-std::string Describe(ByteView bytes) {
+std::string Describe(ByteView whole) {
+  const ByteView bytes = whole.substr(0, kQuotedBytes);
   std::string text;
   for (const char c : bytes) {
     const auto byte = static_cast<std::uint8_t>(c);
@@ -60,6 +65,9 @@ std::string Describe(ByteView bytes) {
       text += kHex[byte >> 4];
       text += kHex[byte & 15];
     }
+  }
+  if (bytes.size() < whole.size()) {
+    text += "...";
   }
   return text;
 }
@@ -106,15 +114,19 @@ class Reader {
     char32_t codePoint = 0;
     const std::size_t length = DecodeUtf8(content_, i, codePoint);
     if (length == 0) {
-      Note(i, "byte " + Describe(content_.substr(i, 1)) + " is no UTF-8; read as \"?\"");
+      Note(i, [&] {
+        return "byte " + Describe(content_.substr(i, 1)) + " is no UTF-8; read as \"?\"";
+      });
       Put('?');
       return i + 1;
     }
     const auto code = UnicodeToPcCharacter(codePoint);
     if (!code) {
-      char name[16];
-      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
-      Note(i, std::string(name) + " is no character of the PC set; read as \"?\"");
+      Note(i, [&] {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(codePoint));
+        return std::string(name) + " is no character of the PC set; read as \"?\"";
+      });
     }
     Put(code ? *code : static_cast<std::uint8_t>('?'));
     return i + length;
@@ -179,7 +191,7 @@ class Reader {
 
   std::size_t Escape(std::size_t i) {
     if (i + 1 >= content_.size()) {
-      Note(i, "ESC at the end of the art ignored");
+      Note(i, [&] { return "ESC at the end of the art ignored"; });
       return i + 1;
     }
     const char next = content_[i + 1];
@@ -193,7 +205,7 @@ class Reader {
       at_ = saved_;
       pen_ = savedPen_;
     } else {
-      Note(i, "sequence " + Describe(content_.substr(i, 2)) + " ignored");
+      Note(i, [&] { return "sequence " + Describe(content_.substr(i, 2)) + " ignored"; });
     }
     return i + 2;
   }
@@ -210,23 +222,35 @@ class Reader {
       if (c >= '0' && c <= '9') {
         value = std::min(std::max(value, 0) * 10 + (c - '0'), 65535);
       } else if (c == ';' || c == ':') {
-        sequence.params.push_back(value);
+        Keep(sequence, value);
         value = -1;
       } else if (c >= 0x20 && c <= 0x3F) {
         // other parameter or intermediate bytes: kept out of the numbers
       } else if (c >= 0x40 && c <= 0x7E) {
-        sequence.params.push_back(value);
+        Keep(sequence, value);
         sequence.final = c;
         Act(sequence, start, i + 1);
         return i + 1;
       } else {
-        Note(start, "unfinished sequence " + Describe(content_.substr(start, i - start)) +
-                        " ignored");
+        Note(start, [&] {
+          return "unfinished sequence " + Describe(content_.substr(start, i - start)) +
+                 " ignored";
+        });
         return i;
       }
     }
-    Note(start, "unfinished sequence at the end of the art ignored");
+    Note(start, [&] { return "unfinished sequence at the end of the art ignored"; });
     return i;
+  }
+
+  std::string Ignored(std::size_t start, std::size_t end) const {
+    return "sequence " + Describe(content_.substr(start, end - start)) + " ignored";
+  }
+
+  static void Keep(Sequence& sequence, int value) {
+    if (sequence.params.size() < kParamsKept) {
+      sequence.params.push_back(value);
+    }
   }
 
   void Act(const Sequence& s, std::size_t start, std::size_t end) {
@@ -249,7 +273,7 @@ class Reader {
     if (s.final == 'h' || s.final == 'l') {
       return;  // modes (line wrap, cursor) change nothing in the picture
     }
-    Note(start, "sequence " + Describe(content_.substr(start, end - start)) + " ignored");
+    Note(start, [&] { return Ignored(start, end); });
   }
 
   void Sgr(const Sequence& s, std::size_t start) {
@@ -270,7 +294,7 @@ class Reader {
       } else if (code == 38 || code == 48) {
         i = ExtendedColour(s, i, start);
       } else if (!SgrSwitch(code)) {
-        Note(start, "SGR " + std::to_string(code) + " ignored");
+        Note(start, [&] { return "SGR " + std::to_string(code) + " ignored"; });
       }
     }
   }
@@ -289,7 +313,9 @@ class Reader {
       };
       colour = {level(2), level(3), level(4)};
     } else {
-      Note(start, "colour SGR " + std::to_string(code) + ";" + std::to_string(form) + " ignored");
+      Note(start, [&] {
+        return "colour SGR " + std::to_string(code) + ";" + std::to_string(form) + " ignored";
+      });
       return s.params.size();
     }
     const int pc = NearestPcColour(colour);
@@ -336,13 +362,13 @@ class Reader {
     } else if (mode == 2) {
       Blank(at_.row, 0, kScreenColumns - 1);
     } else {
-      Note(start, "sequence " + Describe(content_.substr(start, end - start)) + " ignored");
+      Note(start, [&] { return Ignored(start, end); });
     }
   }
 
   void EraseInDisplay(int mode, std::size_t start, std::size_t end) {
     if (mode != 2) {
-      Note(start, "sequence " + Describe(content_.substr(start, end - start)) + " ignored");
+      Note(start, [&] { return Ignored(start, end); });
       return;
     }
     // As the PC's console does it: the whole screen, the cursor home.
@@ -352,8 +378,14 @@ class Reader {
     MoveTo(0, 0);
   }
 
-  void Note(std::size_t offset, std::string text) {
-    art_.notes.push_back({offset, std::move(text)});
+  // The text is made only for a note that is kept.
+  template <typename Text>
+  void Note(std::size_t offset, const Text& text) {
+    if (art_.notes.size() < kArtNotesKept) {
+      art_.notes.push_back({offset, std::string(text())});
+    } else {
+      art_.notesNotKept++;
+    }
   }
 
   ByteView content_;

@@ -45,12 +45,18 @@ struct ArtNote {
 
 enum class ArtEncoding { Detect, PcCharacterSet, Utf8 };
 
+// Of the notes, the first are kept with their text and the rest counted: a
+// hostile file can hold one in every byte or two. As many as a command
+// prints.
+inline constexpr std::size_t kArtNotesKept = 20;
+
 struct AnsiArt {
   CellGrid cells;                     // rows beyond 25 are not kept
   int rows = 0;                       // rows the art writes, also beyond 25
   std::optional<SauceRecord> sauce;
   int brightBackgroundCells = 0;      // cells stored with bit 7 for a bright background
   std::vector<ArtNote> notes;         // sequences ignored, characters the set lacks
+  std::size_t notesNotKept = 0;       // notes beyond the first kArtNotesKept
   bool utf8 = false;                  // read as UTF-8
   int mappedColours = 0;              // 256-colour and truecolour SGRs brought down to 16
 };

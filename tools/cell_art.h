@@ -26,9 +26,29 @@ struct ScreenAttribute {
 };
 using AttributeMap = std::function<ScreenAttribute(std::uint8_t)>;
 
-// Lays width x height pairs onto the screen: what lies right of column 80
-// or below row 25 is cut off, with a warning when it is not blank. Pairs
-// short of the whole are a warning too, the rest of the art left blank.
+// Lays width x height pairs onto the screen, one run after the other: what
+// lies right of column 80 or below row 25 is cut off, with a warning when it
+// is not blank. Pairs short of the whole are a warning too, the rest of the
+// art left blank. Only the screen's cells are kept, so that art that claims
+// 65535 x 65535 cells costs what 80 x 25 do.
+class CellLayer {
+ public:
+  CellLayer(int width, int height, const AttributeMap& map);
+  // COUNT copies of the pair; false once the art is whole.
+  bool Add(std::uint8_t character, std::uint8_t attribute, std::size_t count = 1);
+  CellArt Finish();
+
+ private:
+  void AddOne(std::uint8_t character, std::uint8_t attribute);
+
+  std::size_t width_, whole_;
+  const AttributeMap& map_;
+  std::size_t laid_ = 0;
+  bool cutRight_ = false, cutBelow_ = false;
+  CellArt art_;
+};
+
+// The pairs, all of them, through a CellLayer.
 CellArt LayCells(ByteView pairs, int width, int height, const AttributeMap& map);
 
 // Blink (bit 7) as the PC shows it by default, or, with iCE colours, a

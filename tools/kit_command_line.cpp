@@ -332,13 +332,15 @@ std::string Count(std::size_t n, const std::string& noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
-void PrintWarnings(KitStreams& io, const std::vector<std::string>& warnings) {
+void PrintWarnings(KitStreams& io, const std::vector<std::string>& warnings,
+                   std::size_t unlisted) {
   const std::size_t shown = std::min(warnings.size(), kWarningsShown);
   for (std::size_t i = 0; i < shown; i++) {
     io.err << kProgram << ": warning: " << warnings[i] << "\n";
   }
-  if (warnings.size() > shown) {
-    io.err << kProgram << ": warning: " << warnings.size() - shown << " more warnings\n";
+  if (warnings.size() + unlisted > shown) {
+    io.err << kProgram << ": warning: " << warnings.size() + unlisted - shown
+           << " more warnings\n";
   }
 }
 

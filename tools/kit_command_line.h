@@ -42,7 +42,9 @@ int RunKit(const std::vector<std::string>& arguments, KitStreams& io);
 // "1 cell", "2 cells".
 std::string Count(std::size_t n, const std::string& noun);
 
-// "velqua-kit: warning: TEXT" for each, the first few of a long list only.
-void PrintWarnings(KitStreams& io, const std::vector<std::string>& warnings);
+// "velqua-kit: warning: TEXT" for each, the first few of a long list only;
+// UNLISTED more were counted without their text.
+void PrintWarnings(KitStreams& io, const std::vector<std::string>& warnings,
+                   std::size_t unlisted = 0);
 
 }  // namespace velqua

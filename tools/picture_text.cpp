@@ -20,22 +20,29 @@ using Source = PictureTextError::Source;
 // The recorded address and length of the colour text screen.
 constexpr std::array<std::uint8_t, 7> kHeader = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0xA0, 0x0F};
 
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+// The lines of a text one at a time (a CR before the LF dropped): a file of
+// nothing but line ends holds millions of them.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : rest_(text) {}
+  bool Next(std::string_view& line) {
+    if (done_ || rest_.empty()) {
+      return false;
+    }
+    const std::size_t end = rest_.find('\n');
+    line = rest_.substr(0, end);
     if (!line.empty() && line.back() == '\r') {
       line.remove_suffix(1);
     }
-    lines.push_back(line);
-    if (end == std::string_view::npos) {
-      break;
-    }
-    text.remove_prefix(end + 1);
+    done_ = end == std::string_view::npos;
+    rest_.remove_prefix(done_ ? rest_.size() : end + 1);
+    return true;
   }
-  return lines;
-}
+
+ private:
+  std::string_view rest_;
+  bool done_ = false;
+};
 
 std::string CodePointName(char32_t code) {
   char name[16];
@@ -65,13 +72,20 @@ void ReadCharacterLine(std::string_view line, int lineNumber, ByteString& image)
 }
 
 void ReadCharacters(std::string_view text, ByteString& image) {
-  const auto lines = SplitLines(text);
-  if (lines.size() != kScreenRows) {
+  std::vector<std::string_view> rows;
+  std::size_t count = 0;
+  Lines lines(text);
+  for (std::string_view line; lines.Next(line); count++) {
+    if (rows.size() < kScreenRows) {
+      rows.push_back(line);
+    }
+  }
+  if (count != kScreenRows) {
     throw PictureTextError(Source::Characters, 0, 0,
-                           std::to_string(lines.size()) + " lines; a picture has 25");
+                           std::to_string(count) + " lines; a picture has 25");
   }
   for (int row = 1; row <= kScreenRows; ++row) {
-    ReadCharacterLine(lines[static_cast<std::size_t>(row - 1)], row, image);
+    ReadCharacterLine(rows[static_cast<std::size_t>(row - 1)], row, image);
   }
 }
 
@@ -145,7 +159,8 @@ void ReadColours(std::string_view text, ByteString& image) {
   std::map<char, std::uint8_t> legend;
   int row = 0;
   int lineNumber = 0;
-  for (std::string_view line : SplitLines(text)) {
+  Lines lines(text);
+  for (std::string_view line; lines.Next(line);) {
     ++lineNumber;
     if (section == Section::Grid && row < kScreenRows) {
       ReadGridRow(line, lineNumber, ++row, legend, image);

@@ -105,7 +105,7 @@ int RunScrFromAns(const CommandArguments& arguments, KitStreams& io) {
                                : arguments.Has("--cp437") ? ArtEncoding::PcCharacterSet
                                                           : ArtEncoding::Detect;
   const AnsiArt art = ReadAnsiArt(ReadFileBytes(in), encoding);
-  PrintWarnings(io, ArtWarnings(in, art));
+  PrintWarnings(io, ArtWarnings(in, art), art.notesNotKept);
   WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
   return 0;
 }

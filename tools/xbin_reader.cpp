@@ -39,40 +39,46 @@ std::array<int, 16> MapPalette(ByteView palette) {
 // The runs of a compressed image: a count byte (top two bits the kind, the
 // rest the run's length less one), then: kind 0 the pairs, kind 1 one
 // character and an attribute each, kind 2 one attribute and a character
-// each, kind 3 one pair repeated. Stops where the data or the cells end.
-ByteString Expand(ByteView data, std::size_t cells) {
-  ByteString pairs;
+// each, kind 3 one pair repeated. Laid as they come; stops where the data
+// or the cells end.
+void Expand(ByteView data, CellLayer& layer) {
   std::size_t i = 0;
-  auto take = [&](char& byte) {
+  auto take = [&](std::uint8_t& byte) {
     if (i >= data.size()) {
       return false;
     }
-    byte = data[i++];
+    byte = static_cast<std::uint8_t>(data[i++]);
     return true;
   };
-  while (i < data.size() && pairs.size() < 2 * cells) {
+  while (i < data.size()) {
     const auto head = static_cast<std::uint8_t>(data[i++]);
     const int kind = head >> 6;
     const std::size_t count = (head & 63u) + 1;
-    char character = 0, attribute = 0;
+    std::uint8_t character = 0, attribute = 0;
     if ((kind == 1 || kind == 3) && !take(character)) {
-      return pairs;
+      return;
     }
     if ((kind == 2 || kind == 3) && !take(attribute)) {
-      return pairs;
+      return;
+    }
+    if (kind == 3) {
+      if (!layer.Add(character, attribute, count)) {
+        return;
+      }
+      continue;
     }
     for (std::size_t k = 0; k < count; k++) {
       if ((kind == 0 || kind == 2) && !take(character)) {
-        return pairs;
+        return;
       }
       if ((kind == 0 || kind == 1) && !take(attribute)) {
-        return pairs;
+        return;
       }
-      pairs += character;
-      pairs += attribute;
+      if (!layer.Add(character, attribute)) {
+        return;
+      }
     }
   }
-  return pairs;
 }
 
 struct Layout {
@@ -136,13 +142,9 @@ CellArt ReadXBin(const std::string& name, ByteView file) {
   if (const auto sauce = FindSauce(file); sauce && sauce->start >= layout.imageStart) {
     data = file.substr(layout.imageStart, sauce->start - layout.imageStart);
   }
-  const std::size_t cells =
-      static_cast<std::size_t>(layout.width) * static_cast<std::size_t>(layout.height);
-  const ByteString pairs = (layout.flags & kCompressed) != 0 ? Expand(data, cells)
-                                                              : ByteString(data.substr(0, 2 * cells));
   const bool ice = (layout.flags & kIceColours) != 0;
   const bool font512 = (layout.flags & kFont512) != 0;
-  CellArt art = LayCells(pairs, layout.width, layout.height, [&](std::uint8_t attribute) {
+  const AttributeMap map = [&](std::uint8_t attribute) {
     const int foreground = layout.colours[static_cast<std::size_t>(attribute & (font512 ? 7 : 15))];
     const int background =
         layout.colours[static_cast<std::size_t>(ice ? attribute >> 4 : (attribute >> 4) & 7)];
@@ -151,7 +153,15 @@ CellArt ReadXBin(const std::string& name, ByteView file) {
     return ScreenAttribute{
         static_cast<std::uint8_t>(foreground | (background & 7) << 4 | (bright || blink ? 0x80 : 0)),
         bright};
-  });
+  };
+  CellArt art;
+  if ((layout.flags & kCompressed) != 0) {
+    CellLayer layer(layout.width, layout.height, map);
+    Expand(data, layer);
+    art = layer.Finish();
+  } else {
+    art = LayCells(data, layout.width, layout.height, map);
+  }
   art.warnings.insert(art.warnings.begin(), layout.notes.begin(), layout.notes.end());
   return art;
 }

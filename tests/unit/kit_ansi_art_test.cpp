@@ -204,3 +204,55 @@ TEST(AnsiArtWriter, Utf8ForTerminals) {
 
 }  // namespace
 }  // namespace velqua
+
+namespace velqua {
+namespace {
+
+ByteString Repeated(const ByteString& piece, std::size_t times) {
+  ByteString bytes;
+  for (std::size_t i = 0; i < times; i++) {
+    bytes += piece;
+  }
+  return bytes;
+}
+
+// Art with something to note in every few bytes: the first notes are kept
+// with their text, the rest only counted, and the picture is read all the
+// same.
+TEST(AnsiArtNotes, BeyondTheFirstTheyAreCountedNotKept) {
+  constexpr std::size_t kTimes = 5000;
+  struct Row {
+    const char* name;
+    ByteString art;
+    ArtEncoding encoding;
+    std::size_t notes;
+    const char* first;
+  } rows[] = {
+      {"bytes that are no UTF-8", Repeated("\xff", kTimes), ArtEncoding::Utf8, kTimes,
+       "byte \\xFF is no UTF-8; read as \"?\""},
+      {"characters the set lacks", Repeated("\xe6\x97\xa5", kTimes), ArtEncoding::Detect, kTimes,
+       "U+65E5 is no character of the PC set; read as \"?\""},
+      {"sequences ignored", Repeated("\x1b[Z", kTimes), ArtEncoding::Detect, kTimes,
+       "sequence ESC[Z ignored"},
+      {"SGRs ignored, past the parameters a sequence keeps",
+       "\x1b[" + Repeated("2;", kTimes) + "m", ArtEncoding::Detect, 32, "SGR 2 ignored"},
+  };
+  for (const Row& row : rows) {
+    const AnsiArt art = ReadAnsiArt(row.art, row.encoding);
+    ASSERT_EQ(art.notes.size(), kArtNotesKept) << row.name;
+    EXPECT_EQ(art.notes[0].text, row.first) << row.name;
+    EXPECT_EQ(art.notes.size() + art.notesNotKept, row.notes) << row.name;
+  }
+  const AnsiArt art = ReadAnsiArt(Repeated("\xff", kTimes), ArtEncoding::Utf8);
+  EXPECT_EQ(At(art, 25, 80).character, '?');
+}
+
+TEST(AnsiArtNotes, ALongSequenceIsQuotedShort) {
+  const AnsiArt art = ReadAnsiArt("\x1b[" + Repeated("1;", 1000) + "Z");
+  ASSERT_EQ(art.notes.size(), 1u);
+  EXPECT_EQ(art.notes[0].text,
+            "sequence ESC[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;... ignored");
+}
+
+}  // namespace
+}  // namespace velqua

@@ -81,6 +81,34 @@ TEST(XBin, PlainAndCompressedImagesReadAlike) {
   }
 }
 
+// A compressed image that claims the most cells a header can give, its
+// runs filling far more than the screen: only the screen is laid, and the
+// rest is counted for the warnings.
+TEST(XBin, HugeClaimedSizesCostOnlyTheScreen) {
+  const ByteString run = "\xff" "A\x1f";  // 64 times A, yellow on blue
+  ByteString runs;
+  for (int i = 0; i < 100000; i++) {
+    runs += run;
+  }
+  const CellArt art = ReadXBin("X", XBinHeader(65535, 65535, 16, 4) + runs);
+  EXPECT_EQ(At(art, 1, 1).character, 'A');
+  EXPECT_EQ(At(art, 25, 80).attribute, 0x1F);
+  EXPECT_EQ(art.warnings, (std::vector<std::string>{
+                              "the data is short: 6400000 of 4294836225 cells; the rest is left "
+                              "blank",
+                              "the art is 65535 columns wide; what lies right of column 80 is "
+                              "cut off",
+                              "the art is 65535 rows tall; only its first 25 rows are kept"}));
+  // Blank runs below the screen cut nothing off.
+  ByteString blankBelow = "\xff" "A\x1f";
+  for (int i = 0; i < 100; i++) {
+    blankBelow += "\xff" " \x07";
+  }
+  EXPECT_EQ(ReadXBin("X", XBinHeader(64, 65535, 16, 4) + blankBelow).warnings,
+            (std::vector<std::string>{
+                "the data is short: 6464 of 4194240 cells; the rest is left blank"}));
+}
+
 TEST(XBin, PaletteComesDownToPcColoursAndTheFontIsNoted) {
   // Colour 1 is red in this palette, colour 2 bright white; a font of 8 lines.
   ByteString palette(48, '\0');

@@ -32,7 +32,7 @@ ByteString ReadPictureForShow(const std::string& path, KitStreams& io) {
   for (const ArtNote& note : art.notes) {
     warnings.push_back(path + ": offset " + std::to_string(note.offset) + ": " + note.text);
   }
-  PrintWarnings(io, warnings);
+  PrintWarnings(io, warnings, art.notesNotKept);
   return MakeScreenImage(art.cells);
 }
 
