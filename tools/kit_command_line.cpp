@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "console/visible_text.h"
 #include "tools/kit_commands.h"
 #include "tools/kit_error.h"
 #include "tools/music_reference.h"
@@ -71,15 +72,17 @@ constexpr CommandSpec kCommands[] = {
      "OUT.SCR may be - for standard output (--force writes to a terminal).\n\n"
      "Example:\n  velqua-kit scr from-text assets/velqua.txt assets/velqua.colours VELQUA.SCR\n",
      3, 3, "--force", "", RunScrFromText},
-    {"scr", "to-ans", "IN.SCR [--utf8]", "a screen image file as ANSI art on standard output",
+    {"scr", "to-ans", "IN.SCR [--utf8] [--force]", "a screen image file as ANSI art on standard output",
      "Writes the picture, as the show's loader puts it on the screen, as ANSI art:\n"
      "in the PC character set, which `scr from-ans` reads back into the same file;\n"
      "with --utf8 in UTF-8 with the PC glyphs, for a terminal. Characters that\n"
      "ANSI readers act on (9 tab, 10, 13, 26 end of file, 27 escape) cannot be\n"
-     "carried in the PC character set: they are written as blanks, with a warning.\n\n"
+     "carried in the PC character set: they are written as blanks, with a warning.\n"
+     "The PC character set holds bytes that a terminal takes as controls: it goes\n"
+     "to a terminal only with --force.\n\n"
      "Examples:\n  velqua-kit scr to-ans VELQUA.SCR > logo.ans\n"
      "  velqua-kit scr to-ans VELQUA.SCR --utf8\n",
-     1, 1, "--utf8", "", RunScrToAns},
+     1, 1, "--utf8 --force", "", RunScrToAns},
     {"scr", "show", "IN.SCR", "draw a screen image file on this terminal as the show does",
      "Draws the picture on this terminal through the show's own display and\n"
      "loader, as the show puts it there, and returns to the prompt below it. As\n"
@@ -332,11 +335,24 @@ std::string Count(std::size_t n, const std::string& noun) {
   return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
 }
 
+std::string Printable(std::string_view message) {
+  std::string text;
+  for (std::size_t start = 0; start <= message.size();) {
+    const std::size_t end = std::min(message.find('\n', start), message.size());
+    text += VisibleText(message.substr(start, end - start));
+    if (end < message.size()) {
+      text += '\n';
+    }
+    start = end + 1;
+  }
+  return text;
+}
+
 void PrintWarnings(KitStreams& io, const std::vector<std::string>& warnings,
                    std::size_t unlisted) {
   const std::size_t shown = std::min(warnings.size(), kWarningsShown);
   for (std::size_t i = 0; i < shown; i++) {
-    io.err << kProgram << ": warning: " << warnings[i] << "\n";
+    io.err << kProgram << ": warning: " << Printable(warnings[i]) << "\n";
   }
   if (warnings.size() + unlisted > shown) {
     io.err << kProgram << ": warning: " << warnings.size() + unlisted - shown
@@ -348,10 +364,10 @@ int RunKit(const std::vector<std::string>& arguments, KitStreams& io) {
   try {
     return Dispatch(arguments, io);
   } catch (const UsageError& error) {
-    io.err << kProgram << ": " << error.what() << "\n";
+    io.err << kProgram << ": " << Printable(error.what()) << "\n";
     return kExitUsage;
   } catch (const KitFailure& error) {
-    io.err << kProgram << ": " << error.what() << "\n";
+    io.err << kProgram << ": " << Printable(error.what()) << "\n";
     return kExitFailure;
   } catch (const std::bad_alloc&) {
     io.err << kProgram << ": out of memory\n";

@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velqua {
@@ -12,6 +13,7 @@ namespace velqua {
 struct KitStreams {
   std::ostream& out;
   std::ostream& err;
+  int outDescriptor = -1;  // the descriptor behind out, where there is one
 };
 
 // The arguments of one command after its two words.
@@ -41,6 +43,10 @@ int RunKit(const std::vector<std::string>& arguments, KitStreams& io);
 
 // "1 cell", "2 cells".
 std::string Count(std::size_t n, const std::string& noun);
+
+// A message as a terminal can show it: the bytes of a file name or of a
+// file's content that are not printable are escaped, line ends kept.
+std::string Printable(std::string_view message);
 
 // "velqua-kit: warning: TEXT" for each, the first few of a long list only;
 // UNLISTED more were counted without their text.

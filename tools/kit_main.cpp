@@ -7,7 +7,7 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  velqua::KitStreams io{std::cout, std::cerr};
+  velqua::KitStreams io{std::cout, std::cerr, 1};
   const int status = velqua::RunKit(arguments, io);
   std::cout.flush();
   if (!std::cout) {

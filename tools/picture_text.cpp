@@ -129,12 +129,22 @@ void ReadLegendEntry(std::string_view line, int lineNumber, std::map<char, std::
   }
 }
 
+// 'x' for a key that prints, its byte in hex for one that does not.
+std::string KeyName(char key) {
+  if (key >= 0x20 && key < 0x7F) {
+    return std::string("'") + key + "'";
+  }
+  char name[8];
+  std::snprintf(name, sizeof name, "\\x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(key)));
+  return name;
+}
+
 std::uint8_t AttributeOf(const std::map<char, std::uint8_t>& legend, char key, int lineNumber,
                          int column) {
   const auto found = legend.find(key);
   if (found == legend.end()) {
     throw PictureTextError(Source::Colours, lineNumber, column,
-                           std::string("the key '") + key + "' is not in the legend");
+                           "the key " + KeyName(key) + " is not in the legend");
   }
   return found->second;
 }

@@ -1,5 +1,7 @@
 // The picture commands: scr from-ans, from-xbin, from-bin, from-text, to-ans,
 // show, info.
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -124,6 +126,12 @@ int RunScrToAns(const CommandArguments& arguments, KitStreams& io) {
   const CellGrid cells = LoadForShowing(in, ReadFileBytes(in), io);
   const auto characters =
       arguments.Has("--utf8") ? ArtCharacters::Utf8 : ArtCharacters::PcCharacterSet;
+  if (characters == ArtCharacters::PcCharacterSet && !arguments.Has("--force") &&
+      io.outDescriptor >= 0 && ::isatty(io.outDescriptor) != 0) {
+    throw KitFailure(
+        "standard output: cannot write: it is a terminal, and the PC character set holds "
+        "bytes a terminal acts on (--utf8 writes the art for a terminal, --force as it is)");
+  }
   const WrittenArt art = WriteAnsiArt(cells, characters);
   io.out << art.text;
   if (!art.blanked.empty()) {
