@@ -24,9 +24,14 @@ constexpr const char* kOutputsHelp =
     "  -                  standard output; binary data goes to a terminal only\n"
     "                     with --force\n"
     "  a regular file     replaced whole or not at all (a temporary file beside it,\n"
-    "                     then renamed), keeping its permission bits; a failure or\n"
-    "                     Ctrl+C leaves it as it was\n"
-    "  a symbolic link    followed: its target is written, the link stays\n"
+    "                     then renamed), keeping its permission bits and owner; a\n"
+    "                     failure or a signal leaves it as it was, and nothing beside\n"
+    "                     it; written in place, as cp does, where a replacement\n"
+    "                     would split its hard links, change its owner or group, or\n"
+    "                     cannot be made in its folder\n"
+    "  a symbolic link    followed: its target is written, the link stays; in a\n"
+    "                     sticky shared folder (/tmp) only a link of your own or of\n"
+    "                     the folder's owner\n"
     "  a device, a FIFO   written through (/dev/null, /dev/stdout), never replaced\n"
     "  a folder, a block device, a place that cannot be written: refused, status 1\n";
 
