@@ -8,7 +8,7 @@
 
 #include "kit/cli/kit_commands.h"
 #include "kit/kit_error.h"
-#include "kit/cli/music_reference.h"
+#include "kit/cli/mml_reference.h"
 
 namespace velqua {
 

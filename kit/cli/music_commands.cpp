@@ -5,9 +5,9 @@
 #include "console/error_messages.h"
 #include "kit/cli/kit_commands.h"
 #include "kit/kit_error.h"
-#include "kit/music/music_playback.h"
+#include "kit/music/device_playback.h"
 #include "kit/music/music_recording.h"
-#include "kit/music/music_refusal.h"
+#include "kit/music/refusal_explanation.h"
 #include "kit/music/wav_output.h"
 
 namespace velqua {

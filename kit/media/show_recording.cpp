@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "platform/terminal/terminal_renderer.h"
 #include "show/show.h"
-#include "kit/music/entry_recorder.h"
+#include "kit/music/entry_tap.h"
 
 namespace velqua {
 
@@ -79,7 +79,7 @@ ShowRecording RecordShow(ByteView pictureFile, TimeOfDay startTime) {
   machine.streams.outputIsConsole = false;  // an error report waits for no key
   TerminalRecordingDisplay display(machine, recording.terminal);
   OpenTickTone opening(machine);
-  EntryRecorder recorder(opening);
+  EntryTap recorder(opening);
   Platform platform{display,       machine.keyboard,    machine.streams, machine.clock,
                     machine.files, machine.environment, recorder};
   Console console(platform);

@@ -12,7 +12,7 @@ namespace {
 // A console on the virtual machine whose ticks pass through a recorder.
 struct RecordingMachine {
   VirtualMachine machine;
-  EntryRecorder recorder{machine.tone};
+  EntryTap recorder{machine.tone};
   Platform platform{machine.display, machine.keyboard, machine.streams, machine.clock,
                     machine.files,   machine.environment, recorder};
   Console console{platform};

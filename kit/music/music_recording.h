@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/music_player.h"
-#include "kit/music/entry_recorder.h"
+#include "kit/music/entry_tap.h"
 
 namespace velqua {
 

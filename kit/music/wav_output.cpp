@@ -2,7 +2,7 @@
 
 #include "platform/audio/tone_renderer.h"
 #include "kit/kit_error.h"
-#include "kit/music/music_render.h"
+#include "kit/music/sample_rendering.h"
 #include "kit/music/wav_file.h"
 
 namespace velqua {

@@ -9,7 +9,7 @@
 #include "kit/art/binary_text_reader.h"
 #include "kit/picture/file_kind.h"
 #include "kit/kit_error.h"
-#include "kit/music/music_refusal.h"
+#include "kit/music/refusal_explanation.h"
 #include "kit/art/xbin_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

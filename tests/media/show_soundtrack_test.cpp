@@ -6,7 +6,7 @@
 
 #include "platform/audio/tone_renderer.h"
 #include "tests/media/bundled_picture.h"
-#include "kit/music/music_render.h"
+#include "kit/music/sample_rendering.h"
 
 namespace velqua {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "kit/music/music_playback.h"
+#include "kit/music/device_playback.h"
 #include "kit/music/music_recording.h"
 
 namespace velqua {

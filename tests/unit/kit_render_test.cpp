@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "platform/audio/tone_renderer.h"
-#include "kit/music/music_render.h"
+#include "kit/music/sample_rendering.h"
 #include "kit/kit_error.h"
 #include "kit/music/wav_file.h"
 #include "kit/music/wav_output.h"

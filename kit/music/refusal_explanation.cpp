@@ -1,4 +1,4 @@
-#include "kit/music/music_refusal.h"
+#include "kit/music/refusal_explanation.h"
 
 #include <cctype>
 #include <cstdint>

@@ -12,9 +12,9 @@
 
 namespace velqua {
 
-class RecordingReplay final : public TickClient {
+class TickReplay final : public TickClient {
  public:
-  explicit RecordingReplay(const MusicRecording& recording);
+  explicit TickReplay(const MusicRecording& recording);
 
   // Silence until the first entry and between entries, then off once the
   // sound stopped. Runs on the time base's thread.

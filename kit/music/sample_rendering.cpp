@@ -1,20 +1,20 @@
-#include "kit/music/music_render.h"
+#include "kit/music/sample_rendering.h"
 
 #include <algorithm>
 
 #include "platform/audio/tone_renderer.h"
-#include "kit/music/recording_replay.h"
+#include "kit/music/tick_replay.h"
 
 namespace velqua {
 
 std::int64_t RenderedSamples(const MusicRecording& recording) {
-  const std::int64_t length = RecordingReplay(recording).Length();
+  const std::int64_t length = TickReplay(recording).Length();
   return length == 0 ? 0 : TickStartSample(length) + BandLimitedStep::kHalfWidthSamples;
 }
 
 void RenderRecording(const MusicRecording& recording,
                      const std::function<void(std::span<const float>)>& sink) {
-  RecordingReplay client(recording);
+  TickReplay client(recording);
   ToneRenderer renderer(client);
   std::vector<float> block(kRenderBlockSamples);
   for (std::int64_t left = RenderedSamples(recording); left > 0;) {

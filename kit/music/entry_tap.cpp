@@ -1,15 +1,15 @@
-#include "kit/music/entry_recorder.h"
+#include "kit/music/entry_tap.h"
 
 #include <algorithm>
 
 namespace velqua {
 
-void EntryRecorder::Open(TickClient& client) {
+void EntryTap::Open(TickClient& client) {
   client_ = &client;
   inner_.Open(*this);
 }
 
-void EntryRecorder::Close() {
+void EntryTap::Close() {
   inner_.Close();
   if (sounding_) {
     // Closed during tick ticks_: the entry sounded up to its start.
@@ -18,7 +18,7 @@ void EntryRecorder::Close() {
   }
 }
 
-ToneState EntryRecorder::Tick() noexcept {
+ToneState EntryTap::Tick() noexcept {
   const int notesBefore = queue_->waitingNotes();
   const ToneState state = client_->Tick();
   ticks_++;
@@ -35,7 +35,7 @@ ToneState EntryRecorder::Tick() noexcept {
   return state;
 }
 
-std::vector<RecordedEntry> EntryRecorder::Entries() const {
+std::vector<RecordedEntry> EntryTap::Entries() const {
   std::vector<RecordedEntry> entries;
   for (std::size_t i = 0; i < taken_.size(); i++) {
     RecordedEntry entry = taken_[i];

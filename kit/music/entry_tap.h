@@ -21,9 +21,9 @@ struct RecordedEntry {
   friend bool operator==(const RecordedEntry&, const RecordedEntry&) = default;
 };
 
-class EntryRecorder final : public ToneOutput, private TickClient {
+class EntryTap final : public ToneOutput, private TickClient {
  public:
-  explicit EntryRecorder(ToneOutput& inner) : inner_(inner) {}
+  explicit EntryTap(ToneOutput& inner) : inner_(inner) {}
 
   // The queue whose ticks pass through here: its counts tell a note from a
   // gap and give the length of the entry just taken.

@@ -1,14 +1,14 @@
-#include "kit/music/recording_replay.h"
+#include "kit/music/tick_replay.h"
 
 namespace velqua {
 
-RecordingReplay::RecordingReplay(const MusicRecording& recording)
+TickReplay::TickReplay(const MusicRecording& recording)
     : entries_(recording.entries),
       firstTick_(entries_.empty() ? 0 : entries_.front().startTick - 1),
       endTick_(recording.endTick),
       length_(entries_.empty() ? 0 : endTick_ - firstTick_) {}
 
-ToneState RecordingReplay::Tick() noexcept {
+ToneState TickReplay::Tick() noexcept {
   const std::int64_t tick = firstTick_ + ticks_.fetch_add(1, std::memory_order_acq_rel);
   while (next_ < entries_.size() && entries_[next_].startTick <= tick) {
     current_ = &entries_[next_++];

@@ -1,7 +1,7 @@
-#include "kit/music/music_playback.h"
+#include "kit/music/device_playback.h"
 
 #include "kit/files/ending_signals.h"
-#include "kit/music/recording_replay.h"
+#include "kit/music/tick_replay.h"
 
 namespace velqua {
 
@@ -19,7 +19,7 @@ PlaybackEnd Interrupted(SdlToneOutput& tone) {
 }  // namespace
 
 PlaybackEnd PlayOnSoundDevice(const MusicRecording& recording, const char* libraryName) {
-  RecordingReplay replay(recording);
+  TickReplay replay(recording);
   if (replay.Length() == 0) {
     return {};
   }
