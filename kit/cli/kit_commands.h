@@ -25,9 +25,11 @@ int RunMmlPlay(const CommandArguments& arguments, KitStreams& io);
 int RunTuneEntries(const CommandArguments& arguments, KitStreams& io);
 int RunTuneRender(const CommandArguments& arguments, KitStreams& io);
 int RunTunePlay(const CommandArguments& arguments, KitStreams& io);
+// In a build with the kit's pictures (kit/media).
 int RunScrPng(const CommandArguments& arguments, KitStreams& io);
 int RunShowRecord(const CommandArguments& arguments, KitStreams& io);
-int RunShowRender(const CommandArguments& arguments, KitStreams& io);
 int RunShowGif(const CommandArguments& arguments, KitStreams& io);
+// In a build with video as well.
+int RunShowRender(const CommandArguments& arguments, KitStreams& io);
 
 }  // namespace velqua

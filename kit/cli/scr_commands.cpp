@@ -10,7 +10,7 @@
 #include "kit/cli/kit_commands.h"
 #include "kit/kit_error.h"
 #include "kit/picture/file_kind.h"
-#include "kit/files/kit_files.h"
+#include "kit/files/input_files.h"
 #include "kit/picture/picture_report.h"
 #include "kit/picture/picture_text.h"
 #include "kit/picture/screen_image_file.h"

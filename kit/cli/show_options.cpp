@@ -76,7 +76,9 @@ int NumberOption(const CommandArguments& arguments, const std::string& name, int
 ShowRecording RecordShowOfOptions(const CommandArguments& arguments, KitStreams& io) {
   const std::string picture = PictureOption(arguments);
   const TimeOfDay start = StartTimeOption(arguments);
-  ShowRecording recording = RecordShow(ReadPictureForShow(picture, io), start);
+  const PictureForShow input = ReadPictureForShow(picture);
+  PrintWarnings(io, input.warnings);
+  ShowRecording recording = RecordShow(input.file, start);
   if (recording.errorCode != 0) {
     PrintWarnings(io, {picture + ": the show ends with run-time error " +
                        std::to_string(recording.errorCode) + ", " +

@@ -9,6 +9,9 @@
 
 namespace velqua {
 
+// --scale of a picture: its pixels N x N, N from 1 to this.
+inline constexpr int kLargestPictureScale = 8;
+
 // "HH:MM:SS.hh", "HH:MM:SS" or "HH:MM"; throws UsageError otherwise.
 TimeOfDay ReadTimeOfDay(const std::string& text);
 

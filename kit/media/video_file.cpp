@@ -378,10 +378,6 @@ void SendShow(const ShowRecording& recording, std::int64_t end, int scale, Pictu
 
 }  // namespace
 
-bool VideoSupported() {
-  return true;
-}
-
 ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer container, int scale) {
   av_log_set_level(AV_LOG_ERROR);  // the encoders' chatter is not the kit's to print
   const ContainerCodecs& codecs = container == VideoContainer::WebM ? kWebM : kMp4;

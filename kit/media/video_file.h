@@ -14,9 +14,6 @@ enum class VideoContainer {
   Mp4,   // H.264 and AAC
 };
 
-// Whether this build of the kit can make videos at all.
-bool VideoSupported();
-
 // Throws KitFailure when an encoder is missing or fails.
 ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer container, int scale);
 

@@ -4,8 +4,7 @@
 #include <cctype>
 
 #include "kit/art/ansi_art_reader.h"
-#include "kit/files/kit_files.h"
-#include "kit/picture/picture_report.h"
+#include "kit/files/input_files.h"
 #include "kit/picture/screen_image_file.h"
 
 namespace velqua {
@@ -22,28 +21,18 @@ bool IsScreenImage(const std::string& path, ByteView file) {
 
 }  // namespace
 
-ByteString ReadPictureForShow(const std::string& path, KitStreams& io) {
+PictureForShow ReadPictureForShow(const std::string& path) {
   ByteString file = ReadFileBytes(path);
   if (IsScreenImage(path, file)) {
-    return file;
+    return {std::move(file), {}};
   }
   const AnsiArt art = ReadAnsiArt(file);
-  std::vector<std::string> warnings;
+  PictureForShow picture{MakeScreenImage(art.cells), {}};
   for (const ArtNote& note : art.notes) {
-    warnings.push_back(path + ": offset " + std::to_string(note.offset) + ": " + note.text);
+    picture.warnings.push_back(path + ": offset " + std::to_string(note.offset) + ": " +
+                               note.text);
   }
-  PrintWarnings(io, warnings);
-  return MakeScreenImage(art.cells);
-}
-
-CellGrid LoadPictureForShow(const std::string& path, KitStreams& io) {
-  const ByteString file = ReadPictureForShow(path, io);
-  const PictureReport report = DescribePicture(path, file);  // a short header fails here
-  const LoadedPicture picture = LoadPicture(file);
-  if (picture.errorCode != 0) {
-    PrintWarnings(io, report.warnings);
-  }
-  return picture.cells;
+  return picture;
 }
 
 }  // namespace velqua

@@ -1,22 +1,19 @@
-// The picture and show commands that make files to look at: scr png, show
-// record, show gif.
+// The show commands that make files to look at: show record, show gif
+// (show render is in show_render_command.cpp, built with video).
 #include <string>
 
 #include "kit/cli/kit_commands.h"
+#include "kit/cli/show_options.h"
+#include "kit/files/output_file.h"
 #include "kit/media/asciicast_file.h"
 #include "kit/media/gif_file.h"
-#include "kit/files/output_file.h"
-#include "kit/picture/picture_input.h"
-#include "kit/media/png_file.h"
-#include "kit/raster/raster_timeline.h"
-#include "kit/cli/show_options.h"
 #include "kit/media/show_recording.h"
+#include "kit/raster/raster_timeline.h"
 
 namespace velqua {
 
 namespace {
 
-constexpr int kLargestScale = 8;
 constexpr int kLongestGifSeconds = 60;
 constexpr int kGifSeconds = 8;
 constexpr std::int64_t kShortestGifDelay = 2;  // hundredths
@@ -44,13 +41,6 @@ std::int64_t Hundredths(std::int64_t nanoseconds) {
 
 }  // namespace
 
-int RunScrPng(const CommandArguments& arguments, KitStreams& io) {
-  const int scale = NumberOption(arguments, "--scale", 1, kLargestScale, 1);
-  const CellGrid cells = LoadPictureForShow(arguments.operands[0], io);
-  WriteOutputFile(arguments.operands[1], MakePngFile(ScaleImage(RasterizeTextScreen(cells), scale)));
-  return 0;
-}
-
 int RunShowRecord(const CommandArguments& arguments, KitStreams& io) {
   const ShowRecording recording = RecordShowOfOptions(arguments, io);
   WriteOutputFile(arguments.options.at("-o"), MakeAsciicast({80, 25, "velqua"}, recording.terminal),
@@ -59,7 +49,7 @@ int RunShowRecord(const CommandArguments& arguments, KitStreams& io) {
 }
 
 int RunShowGif(const CommandArguments& arguments, KitStreams& io) {
-  const int scale = NumberOption(arguments, "--scale", 1, kLargestScale, 1);
+  const int scale = NumberOption(arguments, "--scale", 1, kLargestPictureScale, 1);
   const int seconds = NumberOption(arguments, "--seconds", 1, kLongestGifSeconds, kGifSeconds);
   const ShowRecording recording = RecordShowOfOptions(arguments, io);
   const std::int64_t end =

@@ -1,4 +1,4 @@
-#include "kit/files/kit_files.h"
+#include "kit/files/input_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

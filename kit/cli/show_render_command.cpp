@@ -1,4 +1,5 @@
-// show render: the show as a video with its tune.
+// show render: the show as a video with its tune. Built with the kit's
+// video (FFmpeg).
 #include <string>
 
 #include "kit/cli/kit_commands.h"
@@ -29,9 +30,6 @@ int RunShowRender(const CommandArguments& arguments, KitStreams& io) {
   const std::string& out = arguments.options.at("-o");
   const VideoContainer container = ContainerOf(out);
   const int scale = NumberOption(arguments, "--scale", 1, kLargestVideoScale, 1);
-  if (!VideoSupported()) {
-    MakeShowVideo({}, container, scale);  // tells what is missing
-  }
   WriteOutputFile(out, MakeShowVideo(RecordShowOfOptions(arguments, io), container, scale));
   return 0;
 }
