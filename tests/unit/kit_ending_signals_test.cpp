@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/ending_signals.h"
+#include "kit/files/ending_signals.h"
 
 namespace velqua {
 namespace {

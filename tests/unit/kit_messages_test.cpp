@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/kit_command_line.h"
-#include "tools/screen_image_file.h"
+#include "kit/cli/kit_command_line.h"
+#include "kit/picture/screen_image_file.h"
 
 namespace velqua {
 namespace {
