@@ -73,7 +73,8 @@ fi
 # Whatever signal ends a long render, the old file stays and nothing is
 # left beside it, SIGKILL included; a file size limit (ulimit -f) too.
 # Job control keeps SIGINT and SIGQUIT from being ignored in the background.
-notes="$(printf 'CDEFGAB%.0s' $(seq 143))"
+# Some 100 MB of WAV: a second or two of work, half a minute sanitized.
+notes="$(printf 'CDEFGAB%.0s' $(seq 20))"
 set -m
 for signal in HUP INT QUIT TERM ALRM USR1 USR2 VTALRM PROF XCPU PIPE KILL XFSZ; do
   mkdir "sig-$signal"; printf 'old' >"sig-$signal/out.wav"
@@ -98,7 +99,7 @@ done
 # A signal ignored when the kit started (nohup, a script's background job)
 # stays ignored: the render goes on to its end.
 mkdir ignored
-tune="$(printf 'CDEFGAB%.0s' $(seq 30))"
+tune="$(printf 'CDEFGAB%.0s' $(seq 10))"
 (trap '' HUP USR1; exec "$kit" mml render -o ignored/out.wav "T32 L1" "$tune") 2>err &
 pid=$!
 for _ in $(seq 600); do writing "$pid" "$work/ignored" && break; sleep 0.1; done
