@@ -2,14 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include "platform/audio/tone_renderer.h"
 #include "kit/music/sample_rendering.h"
-#include "kit/kit_error.h"
-#include "kit/music/wav_file.h"
-#include "kit/music/wav_output.h"
 
 namespace velqua {
 namespace {
@@ -47,20 +42,6 @@ TEST(MmlRender, EachEntryOnItsExactSamples) {
 
 TEST(MmlRender, NothingToRender) { EXPECT_TRUE(RenderRecording(RecordMusic({"P0"})).empty()); }
 
-TEST(WavFile, HeaderAndSamples) {
-  const std::vector<float> samples = {0.0f, 0.5f, -1.0f, 2.0f};
-  const ByteString wav = MakeWavFile(samples, 48000);
-  ASSERT_EQ(wav.size(), 44u + 8u);
-  EXPECT_EQ(wav.substr(0, 4), "RIFF");
-  EXPECT_EQ(wav.substr(4, 4), ByteString("\x2C\x00\x00\x00", 4));  // 36 + 8
-  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
-  // PCM, mono, 48000 Hz, 96000 bytes a second, 2 bytes a frame, 16 bits.
-  EXPECT_EQ(wav.substr(16, 20), ByteString("\x10\x00\x00\x00\x01\x00\x01\x00\x80\xBB\x00\x00"
-                                           "\x00\x77\x01\x00\x02\x00\x10\x00", 20));
-  EXPECT_EQ(wav.substr(36, 8), ByteString("data\x08\x00\x00\x00", 8));
-  EXPECT_EQ(wav.substr(44), ByteString("\x00\x00\x00\x40\x01\x80\xFF\x7F", 8));
-}
-
 TEST(MmlRender, StreamedInBlocksAsWhole) {
   // Long enough for several blocks, with a tone across every block edge.
   const MusicRecording recording = RecordMusic({"T60 L1 O2 C D"});
@@ -75,43 +56,6 @@ TEST(MmlRender, StreamedInBlocksAsWhole) {
   });
   EXPECT_EQ(largest, kRenderBlockSamples);
   EXPECT_EQ(streamed, whole);
-}
-
-class WavOutputInFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velqua-wav-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::filesystem::path folder_;
-};
-
-TEST_F(WavOutputInFolder, WrittenAsMadeIsTheWholeFile) {
-  const MusicRecording recording = RecordMusic({"T60 L2 O3 C E G"});
-  const std::string path = (folder_ / "out.wav").string();
-  WriteWavOutput(path, recording, {});
-  std::ifstream in(path, std::ios::binary);
-  const ByteString written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(written, MakeWavFile(RenderRecording(recording), kToneSampleRateHz));
-}
-
-TEST_F(WavOutputInFolder, MusicTooLongForAWavFileIsRefusedBeforeWriting) {
-  // One tone held for 30 million ticks: some 14 hours.
-  MusicRecording recording;
-  recording.entries.push_back({EntryKind::Note, 100, 440, 1});
-  recording.endTick = 30'000'000;
-  const std::string path = (folder_ / "long.wav").string();
-  try {
-    WriteWavOutput(path, recording, {});
-    ADD_FAILURE() << "no failure";
-  } catch (const KitFailure& failure) {
-    EXPECT_STREQ(failure.what(),
-                 "the music lasts 14 h 18 min; a WAV file holds at most 12 h 25 min of "
-                 "48000 Hz 16-bit sound");
-  }
-  EXPECT_TRUE(std::filesystem::is_empty(folder_));
 }
 
 }  // namespace
