@@ -8,4 +8,4 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Whether process $1 holds a file open in folder $2: its output under way,
 # named or not (an unnamed one shows as "FOLDER/#INODE (deleted)").
-writing() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q -F -e " -> $2/"; }
+writing() { ls -l "/proc/$1/fd" 2>>"$work/writing.err" | grep -q -F -e " -> $2/"; }

@@ -11,7 +11,7 @@ chmod 755 "$work"
 cd "$work" || exit 1
 "$kit" mml render -o expected.wav "L16 CDE" || fail "no reference render"
 render() { "$kit" mml render -o "$1" "L16 CDE"; }
-if [ "$(id -u)" = 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null; then
+if [ "$(id -u)" = 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>setpriv.err; then
   nobody=1
   as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 else
