@@ -35,7 +35,8 @@ std::int64_t RetraceStart(std::int64_t retrace) {
 std::uint16_t RowBits(std::uint8_t character, int line) {
   const std::uint16_t bits = kPcFont[character][static_cast<std::size_t>(line)];
   const bool extend = character >= kLineDrawingFirst && character <= kLineDrawingLast;
-  return static_cast<std::uint16_t>(bits << 1 | (extend ? bits & 1u : 0u));
+  const unsigned wide = bits;
+  return static_cast<std::uint16_t>(wide << 1u | (extend ? wide & 1u : 0u));
 }
 
 void DrawCell(IndexedImage& image, int index, const Cell& cell, BlinkPhase phase, bool cursorHere) {

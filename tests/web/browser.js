@@ -1,0 +1,62 @@
+// The tests' browser: Debian's chromium, headless, started and stopped by
+// the test itself with a profile of its own in a scratch folder, and the
+// site served by a server of the test's own on 127.0.0.1.
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { startServer } = require('../../web/serve_site.js');
+
+const kChromium = process.env.VELQUA_CHROMIUM || '/usr/bin/chromium';
+
+async function openBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velqua-web-profile-'));
+  const args = [
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', `--user-data-dir=${profile}`,
+    '--autoplay-policy=no-user-gesture-required', '--mute-audio',
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: kChromium, headless: true, args, userDataDir: profile,
+  });
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
+// The site, the browser and a page; `run(context)` does the test's work.
+// Fails on any request that fails and on any error the page throws.
+async function withPage(site, run) {
+  const log = [];
+  const { server, url } = await startServer(site, 0, log);
+  const { browser, close } = await openBrowser();
+  const problems = [];
+  try {
+    const page = await browser.newPage();
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+    page.on('response', (response) => {
+      if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
+      if (!response.url().startsWith(url) && !response.url().startsWith('blob:') &&
+          !response.url().startsWith('data:')) problems.push(`fetched from elsewhere: ${response.url()}`);
+    });
+    await run({ page, url, log, problems, browser });
+  } finally {
+    await close();
+    server.close();
+  }
+  if (problems.length) throw new Error(problems.join('\n'));
+}
+
+// The page loaded and ready for its start gesture.
+async function openShowPage(page, url, query = '') {
+  await page.goto(url + query, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.velquaPage && window.velquaPage.state === 'ready');
+}
+
+module.exports = { openBrowser, withPage, openShowPage };
