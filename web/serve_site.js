@@ -15,14 +15,19 @@ const kTypes = {
 };
 
 // Resolves to { server, url }; every request is counted in `log`.
-function startServer(root, port = 0, log = []) {
+// `extras` maps further paths ("/fixture.scr") to their bytes, served
+// beside the site's files.
+function startServer(root, port = 0, log = [], extras = {}) {
   const base = path.resolve(root);
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     const name = decodeURIComponent(url.pathname) === '/' ? '/index.html' : decodeURIComponent(url.pathname);
     const file = path.resolve(base, '.' + name);
-    fs.readFile(file, (error, bytes) => {
-      const ok = !error && (file === base || file.startsWith(base + path.sep));
+    const inside = file.startsWith(base + path.sep);
+    const read = name in extras ? (done) => done(null, Buffer.from(extras[name]))
+      : inside ? (done) => fs.readFile(file, done) : (done) => done(new Error('outside'));
+    read((error, bytes) => {
+      const ok = !error;
       log.push({ path: url.pathname, status: ok ? 200 : 404, bytes: ok ? bytes.length : 0 });
       if (!ok) {
         response.writeHead(404, { 'Content-Type': 'text/plain' });

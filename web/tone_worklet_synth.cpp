@@ -7,7 +7,7 @@
 #include <span>
 #include <new>
 
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tone_renderer.h"
 
 namespace velqua {
 namespace {

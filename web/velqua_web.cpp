@@ -1,6 +1,8 @@
-// The browser edition's entry points, called by the page (web/page/*.js)
-// through the module's exports. The page owns one session: the machine the
-// show runs on and the buffers the page reads its results from.
+// The browser edition's show: the entry points the page (web/page/*.js)
+// calls through the module's exports. The page owns one session: the
+// machine the show runs on and the buffers the page reads its results
+// from. The kit's work (pictures of other kinds, recordings) is a module
+// of its own (kit_web.cpp), loaded when it is wanted.
 #include <emscripten.h>
 
 #include <exception>
@@ -8,18 +10,12 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/posix/pc_charset.h"
-#include "platform/posix/pc_key_codes.h"
+#include "platform/terminal/pc_charset.h"
+#include "platform/terminal/pc_key_codes.h"
 #include "platform/vga_palette.h"
 #include "platform/web/web_machine.h"
 #include "show/show.h"
-#include "tools/media/asciicast_file.h"
-#include "tools/media/show_recording.h"
-#include "tools/media/show_soundtrack.h"
-#include "tools/media/text_raster.h"
-#include "tools/wav_file.h"
-#include "web/page_picture.h"
-#include "web/simulated_show.h"
+#include "kit/raster/text_raster.h"
 
 namespace velqua {
 namespace {
@@ -36,12 +32,6 @@ struct Session {
 Session& TheSession() {
   static Session session;
   return session;
-}
-
-TimeOfDay TimeOfDayOf(double hundredths) {
-  const auto h = static_cast<std::int64_t>(hundredths);
-  return TimeOfDay{static_cast<int>(h / 360000), static_cast<int>(h / 6000 % 60),
-                   static_cast<int>(h / 100 % 60), static_cast<int>(h % 100)};
 }
 
 ByteString& Picture() {
@@ -63,14 +53,6 @@ extern "C" {
 // The picture the next show plays: a screen image file.
 EMSCRIPTEN_KEEPALIVE void velqua_set_picture(const char* bytes, int length) {
   Picture().assign(bytes, static_cast<std::size_t>(length));
-}
-
-// A file the visitor gave: 0 and the screen image file made of it, or 1
-// and what the page says about it (see velqua_result_length).
-EMSCRIPTEN_KEEPALIVE int velqua_read_picture(const char* bytes, int length, const char* name) {
-  const PagePicture picture = ReadPagePicture(name, ByteView(bytes, static_cast<std::size_t>(length)));
-  Hand(picture.problem.empty() ? picture.screenImage : picture.problem);
-  return picture.problem.empty() ? 0 : 1;
 }
 
 // Plays the show on the page's machine to its end and returns its exit
@@ -144,29 +126,14 @@ EMSCRIPTEN_KEEPALIVE const char* velqua_screen_text() {
   return Hand(std::move(text));
 }
 
+// The cells as the display memory holds them: 4000 bytes, character and
+// attribute pairs row by row.
+static_assert(sizeof(CellGrid) == 2 * kScreenCells);
+EMSCRIPTEN_KEEPALIVE const Cell* velqua_cells() { return TheSession().machine.display.shown.data(); }
+
 // What the last show wrote to standard output (its error report).
 EMSCRIPTEN_KEEPALIVE const char* velqua_show_output() {
   return Hand(TheSession().machine.streams.output);
-}
-
-// The whole show of the picture at the time, nobody pressing a key, as the
-// kit records it: an asciicast (what = 0) or its sound as WAV (what = 1).
-EMSCRIPTEN_KEEPALIVE const char* velqua_record(double hundredths, int what) {
-  const ShowRecording recording = RecordShow(Picture(), TimeOfDayOf(hundredths));
-  if (what == 0) {
-    return Hand(MakeAsciicast({80, 25, "velqua"}, recording.terminal));
-  }
-  return Hand(MakeWavFile(ShowSoundtrack(recording), 48000));
-}
-
-// The simulated show as text (web/simulated_show.h); a key at
-// `keyMilliseconds` unless it is negative.
-EMSCRIPTEN_KEEPALIVE const char* velqua_simulate(double hundredths, double keyMilliseconds) {
-  std::optional<std::int64_t> key;
-  if (keyMilliseconds >= 0) {
-    key = static_cast<std::int64_t>(keyMilliseconds * 1e6);
-  }
-  return Hand(SimulatedShowText(Picture(), TimeOfDayOf(hundredths), key));
 }
 
 EMSCRIPTEN_KEEPALIVE const char* velqua_result_pointer() { return TheSession().result.data(); }

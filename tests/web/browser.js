@@ -10,6 +10,38 @@ const puppeteer = require('puppeteer-core');
 const { startServer } = require('../../web/serve_site.js');
 
 const kChromium = process.env.VELQUA_CHROMIUM || '/usr/bin/chromium';
+const kSkip = 77;  // ctest's SKIP_RETURN_CODE
+
+// The built site, or a skip that says how to build it.
+function siteFolder() {
+  const site = process.env.VELQUA_WEB_SITE ||
+               path.join(__dirname, '..', '..', 'build-web', 'site');
+  if (!fs.existsSync(path.join(site, 'index.html'))) {
+    console.log(`skipped: no web site in ${site} (make web builds it)`);
+    process.exit(kSkip);
+  }
+  return site;
+}
+
+// A scratch folder of the test's own, removed at the end.
+function scratchFolder() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'velqua-web-test-'));
+  process.on('exit', () => fs.rmSync(folder, { recursive: true, force: true }));
+  return folder;
+}
+
+// Runs the test's cases in order; the first failure ends it with status 1.
+async function runTest(cases) {
+  for (const [name, run] of cases) {
+    try {
+      await run();
+      console.log(`ok: ${name}`);
+    } catch (error) {
+      console.log(`FAILED: ${name}\n${error.stack || error}`);
+      process.exit(1);
+    }
+  }
+}
 
 async function openBrowser() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velqua-web-profile-'));
@@ -31,9 +63,9 @@ async function openBrowser() {
 
 // The site, the browser and a page; `run(context)` does the test's work.
 // Fails on any request that fails and on any error the page throws.
-async function withPage(site, run) {
+async function withPage(site, run, extras = {}) {
   const log = [];
-  const { server, url } = await startServer(site, 0, log);
+  const { server, url } = await startServer(site, 0, log, extras);
   const { browser, close } = await openBrowser();
   const problems = [];
   try {
@@ -59,4 +91,24 @@ async function openShowPage(page, url, query = '') {
   await page.waitForFunction(() => window.velquaPage && window.velquaPage.state === 'ready');
 }
 
-module.exports = { openBrowser, withPage, openShowPage };
+// Clicks the start button and waits until the picture stands.
+async function startShow(page) {
+  await page.click('#start');
+  await page.waitForFunction(() => window.velquaPage.metrics.firstPictureMs !== null);
+}
+
+// Waits for the show's end; its exit status.
+async function showEnded(page, timeout = 60000) {
+  await page.waitForFunction(() => document.getElementById('show-status').textContent !== '',
+                             { timeout, polling: 50 });
+  return page.$eval('#show-status', (element) => element.textContent);
+}
+
+function screenText(page) {
+  return page.$eval('#screen-text', (element) => element.textContent);
+}
+
+module.exports = {
+  openBrowser, withPage, openShowPage, siteFolder, scratchFolder, runTest, startShow, showEnded,
+  screenText,
+};

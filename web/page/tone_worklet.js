@@ -31,6 +31,7 @@ class VelquaToneProcessor extends AudioWorkletProcessor {
     super();
     const module = new WebAssembly.Module(options.processorOptions.synthBytes);
     this.synth = new WebAssembly.Instance(module, stubImports(module)).exports;
+    this.synth._initialize();  // the C runtime's start-up: static storage, the heap
     this.handle = this.synth.synth_new();
     this.startFrame = -1;  // not started: silence
     this.recording = options.processorOptions.record ? [] : null;

@@ -112,6 +112,20 @@
     }
   }
 
+  // The screen's cells as the display memory holds them (4000 bytes).
+  page.cells = () => {
+    const pointer = page.module._velqua_cells();
+    return page.module.HEAPU8.slice(pointer, pointer + 4000);
+  };
+  // The canvas brought up to date now, rather than at the next frame; the
+  // blink phase it was drawn in (bit 0: blinking characters shown).
+  page.drawNow = () => {
+    page.lastPhase = page.module._velqua_blink_phase(elapsedMilliseconds());
+    page.dirty = false;
+    draw();
+    return page.lastPhase;
+  };
+
   function pictureShown() {
     return $('screen-text').textContent !== kBlankText;
   }
@@ -201,7 +215,10 @@
         setTimeout(() => wakeChannel.port2.postMessage(0), Math.floor(milliseconds));
       });
     },
-    screenChanged() { page.dirty = true; },
+    screenChanged() {
+      page.dirty = true;
+      if (page.screens) page.screens.push(page.cells());
+    },
     toneOpened() {
       const audio = page.audio;
       if (!audio) return;
@@ -212,6 +229,7 @@
     toneChanged(tick, hz) {
       const audio = page.audio;
       if (!audio) return;
+      if (page.toneLog) page.toneLog.push([tick, hz]);
       audio.pending.push([tick, hz]);
       if (audio.node) queueMicrotask(() => flushTones(audio));
     },
@@ -337,26 +355,69 @@
 
   // --- pictures ------------------------------------------------------------
 
-  // The bytes as the show's picture; false, with the page saying why, when
-  // they are no picture.
-  function takePicture(name, bytes) {
-    const status = withText(name, (namePointer) =>
-      withBytes(bytes, (pointer) => page.module._velqua_read_picture(pointer, bytes.length, namePointer)));
-    const result = resultBytes(page.module._velqua_result_pointer());
-    if (status !== 0) {
-      say(new TextDecoder().decode(result));
+  // The kit's module (velqua_kit.js), loaded the first time it is wanted.
+  function kit() {
+    if (!page.kitModule) {
+      page.kitModule = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'velqua_kit.js';
+        script.onload = () => VelquaKit().then(resolve, reject);
+        script.onerror = () => reject(new Error('velqua_kit.js could not be loaded'));
+        document.head.appendChild(script);
+      });
+    }
+    return page.kitModule;
+  }
+
+  // Runs one of the kit's calls on the bytes; its result's bytes.
+  function kitCall(module, bytes, call) {
+    module.HEAPU8.set(bytes, module._kit_input(bytes.length));
+    const status = call(module);
+    const pointer = module._kit_result();
+    return { status, bytes: module.HEAPU8.slice(pointer, pointer + module._kit_result_length()) };
+  }
+
+  function usePicture(name, screenImage) {
+    withBytes(screenImage, (pointer) => page.module._velqua_set_picture(pointer, screenImage.length));
+    page.pictureName = name;
+    page.pictureBytes = screenImage;
+    say('');
+  }
+
+  // The bytes as the show's picture: a screen image file as it is (a
+  // damaged one is the show's to report), anything else through the kit's
+  // readers. False, with the page saying why, when they are no picture.
+  async function takePicture(name, bytes) {
+    if (bytes.length > 0 && bytes[0] === 0xFD) {
+      usePicture(name, bytes);
+      return true;
+    }
+    const module = await kit();
+    const nameBytes = new TextEncoder().encode(name + '\0');
+    const namePointer = module._malloc(nameBytes.length);
+    module.HEAPU8.set(nameBytes, namePointer);
+    const result = kitCall(module, bytes, (m) => m._kit_read_picture(namePointer));
+    module._free(namePointer);
+    if (result.status !== 0) {
+      say(new TextDecoder().decode(result.bytes));
       return false;
     }
-    withBytes(result, (pointer) => page.module._velqua_set_picture(pointer, result.length));
-    page.pictureName = name;
-    say('');
+    usePicture(name, result.bytes);
     return true;
   }
+
+  // The simulated show of the picture as text (the tests compare it with
+  // the native build's); a key at keyMilliseconds unless it is negative.
+  page.simulate = async (hundredths, keyMilliseconds) => {
+    const module = await kit();
+    const result = kitCall(module, page.pictureBytes, (m) => m._kit_simulate(hundredths, keyMilliseconds));
+    return new TextDecoder().decode(result.bytes);
+  };
 
   async function chooseFile(file) {
     if (!file || page.state === 'running' || page.state === 'loading') return;
     const bytes = new Uint8Array(await file.arrayBuffer());
-    if (takePicture(file.name, bytes)) backToStart();
+    if (await takePicture(file.name, bytes)) backToStart();
   }
 
   $('picture-file').addEventListener('change', (event) => {
@@ -392,15 +453,17 @@
     canvas.toBlob((blob) => download(`${baseName()}-screen.png`, blob), 'image/png');
   });
   // The whole show as the kit simulates it, at the time the last show took.
-  function recorded(what) {
+  async function recorded(what) {
     const hundredths = page.lastTimeHundredths ?? page.timeHundredths ?? hundredthsNow();
-    return resultBytes(page.module._velqua_record(hundredths, what));
+    const module = await kit();
+    return kitCall(module, page.pictureBytes, (m) => m._kit_record(hundredths, what)).bytes;
   }
-  $('save-cast').addEventListener('click', () => {
-    download(`${baseName()}.cast`, new Blob([recorded(0)], { type: 'application/x-asciicast' }));
+  page.recorded = recorded;
+  $('save-cast').addEventListener('click', async () => {
+    download(`${baseName()}.cast`, new Blob([await recorded(0)], { type: 'application/x-asciicast' }));
   });
-  $('save-wav').addEventListener('click', () => {
-    download(`${baseName()}.wav`, new Blob([recorded(1)], { type: 'audio/wav' }));
+  $('save-wav').addEventListener('click', async () => {
+    download(`${baseName()}.wav`, new Blob([await recorded(1)], { type: 'audio/wav' }));
   });
 
   // --- loading -------------------------------------------------------------
@@ -432,12 +495,12 @@
     } catch (error) {
       say(`No sound: ${error.message}`);
     }
-    page.state = 'ready';
     if (picture instanceof Error) {
       say(`The picture ${pictureName} could not be loaded (${picture.message}).`);
     } else {
-      takePicture(pictureName.split('/').pop(), picture);
+      await takePicture(pictureName.split('/').pop(), picture);
     }
+    page.state = 'ready';
     module._velqua_reset_screen();
     page.dirty = true;
     showButtons();
