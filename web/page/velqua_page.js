@@ -205,14 +205,33 @@
   // so that a wait for the next tick (1.7 ms) lasts about that long.
   const wakeChannel = new MessageChannel();
   const wakers = [];
+  let wakeTimer = null;
   wakeChannel.port1.onmessage = () => wakers.shift()();
+
+  // A key or a tap cuts the show's wait short, so that a show waiting for
+  // a key sees it at once.
+  function wakeShow() {
+    if (wakeTimer === null) return;
+    clearTimeout(wakeTimer);
+    wakeTimer = null;
+    wakeChannel.port2.postMessage(0);
+  }
+
+  function pressKey(code, named, modifiers) {
+    if (!page.module._velqua_key(code, named, modifiers)) return;
+    page.keyEnded = true;
+    wakeShow();
+  }
 
   // The module's news (platform/web/page_bridge.cpp).
   const bridge = {
     wait(milliseconds) {
       return new Promise((resolve) => {
         wakers.push(resolve);
-        setTimeout(() => wakeChannel.port2.postMessage(0), Math.floor(milliseconds));
+        wakeTimer = setTimeout(() => {
+          wakeTimer = null;
+          wakeChannel.port2.postMessage(0);
+        }, Math.floor(milliseconds));
       });
     },
     screenChanged() {
@@ -325,7 +344,7 @@
       const key = keyOf(event);
       event.preventDefault();
       if (!key || event.repeat && page.startKey === event.code) return;
-      if (page.module._velqua_key(...key)) page.keyEnded = true;
+      pressKey(...key);
       return;
     }
     if ((event.key === 'Enter' || event.key === ' ') && !event.repeat &&
@@ -345,7 +364,7 @@
   $('stage').addEventListener('pointerdown', (event) => {
     if (page.state !== 'running') return;
     event.preventDefault();
-    if (page.module._velqua_key(32, -1, 0)) page.keyEnded = true;
+    pressKey(32, -1, 0);
   });
 
   $('square').addEventListener('change', (event) => {
