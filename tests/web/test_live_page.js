@@ -89,6 +89,14 @@ function compareText(shot, glyphs) {
   }
 }
 
+// The page from its top to below the controls: what the README shows.
+async function pageTop(page) {
+  return page.evaluate(() => {
+    const bottom = document.getElementById('controls').getBoundingClientRect().bottom;
+    return { x: 0, y: 0, width: document.documentElement.clientWidth, height: Math.ceil(bottom + 8) };
+  });
+}
+
 async function waitForDance(page) {
   // A slash or a bar over a figure's cell that the picture does not hold.
   await page.waitForFunction((original) => {
@@ -105,6 +113,7 @@ withPage(site, async ({ page, url }) => {
   const glyphs = glyphTable();
   await runTest([
     ['before the start the canvas and the text are blank', async () => {
+      await page.setViewport({ width: 900, height: 900 });
       await openShowPage(page, url);
       const shot = await snapshot(page);
       if (shot.pixels.some((value, i) => i % 4 !== 3 && value !== 0)) throw new Error('canvas not black');
@@ -124,6 +133,9 @@ withPage(site, async ({ page, url }) => {
       compareWithKit(shot);
       compareText(shot, glyphs);
       if (await page.$eval('#show-status', (e) => e.textContent) !== '') throw new Error('status while running');
+      if (process.env.VELQUA_WEB_SCREENSHOT) {
+        await page.screenshot({ path: process.env.VELQUA_WEB_SCREENSHOT, clip: await pageTop(page) });
+      }
     }],
     ['a key ends the show: the screen cleared, status 0', async () => {
       await page.keyboard.press('q');
