@@ -7,10 +7,10 @@
 #include <string>
 
 #include "show/show.h"
-#include "tools/media/asciicast_file.h"
-#include "tools/media/show_recording.h"
-#include "tools/media/show_soundtrack.h"
-#include "tools/wav_file.h"
+#include "kit/media/asciicast_file.h"
+#include "kit/media/show_recording.h"
+#include "kit/media/show_soundtrack.h"
+#include "kit/music/wav_file.h"
 #include "web/page_picture.h"
 #include "web/simulated_show.h"
 

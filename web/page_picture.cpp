@@ -4,11 +4,11 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "tools/ansi_art_reader.h"
-#include "tools/binary_text_reader.h"
-#include "tools/file_kind.h"
-#include "tools/screen_image_file.h"
-#include "tools/xbin_reader.h"
+#include "kit/art/ansi_art_reader.h"
+#include "kit/art/binary_text_reader.h"
+#include "kit/picture/file_kind.h"
+#include "kit/picture/screen_image_file.h"
+#include "kit/art/xbin_reader.h"
 
 namespace velqua {
 
