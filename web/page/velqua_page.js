@@ -161,7 +161,10 @@
 
   async function openAudio(audio) {
     const context = page.audioContext;
-    await Promise.all([context.resume(), page.workletReady]);
+    // Not awaited: a browser that keeps the context suspended still gets
+    // the node, which then starts its tick 0 once the context runs.
+    context.resume().catch(() => {});
+    await page.workletReady;
     audio.node = new AudioWorkletNode(context, 'velqua-tone', {
       numberOfInputs: 0, outputChannelCount: [1],
       processorOptions: { synthBytes: page.synthBytes, record: page.recordSound },
