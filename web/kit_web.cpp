@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "show/show.h"
 #include "kit/media/asciicast_file.h"
 #include "kit/media/show_recording.h"
 #include "kit/media/show_soundtrack.h"
 #include "kit/music/wav_file.h"
+#include "show/show.h"
 #include "web/page_picture.h"
 #include "web/simulated_show.h"
 
@@ -54,8 +54,12 @@ EMSCRIPTEN_KEEPALIVE char* kit_input(int length) {
   return TheKit().input.data();
 }
 
-EMSCRIPTEN_KEEPALIVE const char* kit_result() { return TheKit().result.data(); }
-EMSCRIPTEN_KEEPALIVE int kit_result_length() { return static_cast<int>(TheKit().result.size()); }
+EMSCRIPTEN_KEEPALIVE const char* kit_result() {
+  return TheKit().result.data();
+}
+EMSCRIPTEN_KEEPALIVE int kit_result_length() {
+  return static_cast<int>(TheKit().result.size());
+}
 
 // The input as a visitor's file named `name`: 0 and the screen image file
 // made of it as the result, or 1 and what the page says about it.

@@ -6,9 +6,9 @@
 
 #include "kit/art/ansi_art_reader.h"
 #include "kit/art/binary_text_reader.h"
+#include "kit/art/xbin_reader.h"
 #include "kit/picture/file_kind.h"
 #include "kit/picture/screen_image_file.h"
-#include "kit/art/xbin_reader.h"
 
 namespace velqua {
 
@@ -47,8 +47,11 @@ PagePicture ReadPagePicture(const std::string& name, ByteView file) {
       case FileKind::Empty:
         break;
     }
-    return {{}, name + " is not a picture the show can play (a screen image file, ANSI art, "
-                       "XBin or BIN): " + DescribeKind(KindOf(file), file) + "."};
+    return {{},
+            name +
+                " is not a picture the show can play (a screen image file, ANSI art, "
+                "XBin or BIN): " +
+                DescribeKind(KindOf(file), file) + "."};
   } catch (const std::runtime_error& failure) {
     return {{}, std::string(failure.what()) + "."};
   }

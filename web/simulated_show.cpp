@@ -46,9 +46,9 @@ std::string SimulatedShowText(ByteView pictureFile, TimeOfDay startTime,
   std::string text;
   for (const VirtualDisplay::Frame& frame : machine.display.frames) {
     const DisplayCursor cursor = frame.cursor.value_or(DisplayCursor{});
-    text += Line("screen %lld %08x cursor %d,%d %s\n", static_cast<long long>(frame.timeNanoseconds),
-                 CellsHash(frame.cells), cursor.position.row, cursor.position.column,
-                 cursor.visible ? "shown" : "hidden");
+    text += Line("screen %lld %08x cursor %d,%d %s\n",
+                 static_cast<long long>(frame.timeNanoseconds), CellsHash(frame.cells),
+                 cursor.position.row, cursor.position.column, cursor.visible ? "shown" : "hidden");
   }
   for (const VirtualToneOutput::Change& change : machine.tone.changes) {
     text += Line("tone %lld %s %u\n", static_cast<long long>(change.tick),

@@ -4,8 +4,8 @@
 // instantiates in its own scope; it imports nothing.
 #include <algorithm>
 #include <cstdint>
-#include <span>
 #include <new>
+#include <span>
 
 #include "platform/audio/tone_renderer.h"
 
@@ -68,12 +68,14 @@ struct Synth {
 }  // namespace
 }  // namespace velqua
 
-using velqua::Synth;
 using velqua::kRenderQuantum;
+using velqua::Synth;
 
 extern "C" {
 
-__attribute__((export_name("synth_new"))) Synth* synth_new() { return new (std::nothrow) Synth; }
+__attribute__((export_name("synth_new"))) Synth* synth_new() {
+  return new (std::nothrow) Synth;
+}
 
 // 0 when the ring is full (the change is lost).
 __attribute__((export_name("synth_change"))) int synth_change(Synth* synth, double tick, int hz) {
@@ -86,7 +88,8 @@ __attribute__((export_name("synth_close"))) void synth_close(Synth* synth, doubl
 
 // The next `count` samples (at most one render quantum) at 48 kHz.
 __attribute__((export_name("synth_render"))) float* synth_render(Synth* synth, int count) {
-  const std::size_t frames = count < 0 ? 0 : std::min(static_cast<std::size_t>(count), velqua::kRenderQuantum);
+  const std::size_t frames =
+      count < 0 ? 0 : std::min(static_cast<std::size_t>(count), velqua::kRenderQuantum);
   synth->renderer.Render(std::span<float>(synth->block, frames));
   return synth->block;
 }

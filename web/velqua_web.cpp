@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "console/console.h"
+#include "kit/raster/text_raster.h"
 #include "platform/terminal/pc_charset.h"
 #include "platform/terminal/pc_key_codes.h"
 #include "platform/vga_palette.h"
 #include "platform/web/web_machine.h"
 #include "show/show.h"
-#include "kit/raster/text_raster.h"
 
 namespace velqua {
 namespace {
 
 struct Session {
   WebMachine machine;
-  std::vector<std::uint8_t> rgba = std::vector<std::uint8_t>(
-      std::size_t{kScreenWidthPixels} * kScreenHeightPixels * 4);
+  std::vector<std::uint8_t> rgba =
+      std::vector<std::uint8_t>(std::size_t{kScreenWidthPixels} * kScreenHeightPixels * 4);
   std::string result;  // the last text or file handed to the page
 };
 
@@ -119,7 +119,8 @@ EMSCRIPTEN_KEEPALIVE const char* velqua_screen_text() {
   std::string text;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
-      AppendUtf8(text, PcCharacterToUnicode(cells[static_cast<std::size_t>(CellIndex(row, column))].character));
+      AppendUtf8(text, PcCharacterToUnicode(
+                           cells[static_cast<std::size_t>(CellIndex(row, column))].character));
     }
     text += '\n';
   }
@@ -129,17 +130,23 @@ EMSCRIPTEN_KEEPALIVE const char* velqua_screen_text() {
 // The cells as the display memory holds them: 4000 bytes, character and
 // attribute pairs row by row.
 static_assert(sizeof(CellGrid) == 2 * kScreenCells);
-EMSCRIPTEN_KEEPALIVE const Cell* velqua_cells() { return TheSession().machine.display.shown.data(); }
+EMSCRIPTEN_KEEPALIVE const Cell* velqua_cells() {
+  return TheSession().machine.display.shown.data();
+}
 
 // What the last show wrote to standard output (its error report).
 EMSCRIPTEN_KEEPALIVE const char* velqua_show_output() {
   return Hand(TheSession().machine.streams.output);
 }
 
-EMSCRIPTEN_KEEPALIVE const char* velqua_result_pointer() { return TheSession().result.data(); }
+EMSCRIPTEN_KEEPALIVE const char* velqua_result_pointer() {
+  return TheSession().result.data();
+}
 
 // A blank screen with no cursor, as before any show.
-EMSCRIPTEN_KEEPALIVE void velqua_reset_screen() { TheSession().machine.display.Reset(); }
+EMSCRIPTEN_KEEPALIVE void velqua_reset_screen() {
+  TheSession().machine.display.Reset();
+}
 
 // The blink counter's phase `elapsedMilliseconds` into the show: bit 0
 // characters shown, bit 1 the cursor shown. The page draws again when it
@@ -156,10 +163,11 @@ EMSCRIPTEN_KEEPALIVE int velqua_result_length() {
 // Tick lateness of the shows so far: ticks, median, p99 and maximum in ms.
 EMSCRIPTEN_KEEPALIVE const char* velqua_tick_lateness() {
   const TickLateness& late = TheSession().machine.time.lateness();
-  return Hand("{\"ticks\":" + std::to_string(late.ticks) +
-              ",\"medianMs\":" + std::to_string(static_cast<double>(late.QuantileNanoseconds(0.5)) / 1e6) +
-              ",\"p99Ms\":" + std::to_string(static_cast<double>(late.QuantileNanoseconds(0.99)) / 1e6) +
-              ",\"maxMs\":" + std::to_string(static_cast<double>(late.maximumNanoseconds) / 1e6) + "}");
+  return Hand(
+      "{\"ticks\":" + std::to_string(late.ticks) +
+      ",\"medianMs\":" + std::to_string(static_cast<double>(late.QuantileNanoseconds(0.5)) / 1e6) +
+      ",\"p99Ms\":" + std::to_string(static_cast<double>(late.QuantileNanoseconds(0.99)) / 1e6) +
+      ",\"maxMs\":" + std::to_string(static_cast<double>(late.maximumNanoseconds) / 1e6) + "}");
 }
 
 }  // extern "C"

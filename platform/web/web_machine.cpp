@@ -51,6 +51,15 @@ void WebDisplay::GiveBackCursor(CellPosition position) {
 
 void WebDisplay::WriteText(ByteView bytes) {
   CellPosition& at = cursor.position;
+  // Past the bottom row the whole screen moves up a row, as the console's
+  // teletype output scrolls it.
+  const auto keepOnScreen = [this, &at] {
+    if (at.row > kScreenRows) {
+      std::copy(shown.begin() + kScreenColumns, shown.end(), shown.begin());
+      std::fill(shown.end() - kScreenColumns, shown.end(), Cell{32, 0x07});
+      at.row = kScreenRows;
+    }
+  };
   for (const char byte : bytes) {
     if (byte == '\r') {
       at.column = 1;
@@ -61,20 +70,12 @@ void WebDisplay::WriteText(ByteView bytes) {
         at.column = 1;
         at.row++;
       }
-      if (at.row > kScreenRows) {
-        std::copy(shown.begin() + kScreenColumns, shown.end(), shown.begin());
-        std::fill(shown.end() - kScreenColumns, shown.end(), Cell{32, 0x07});
-        at.row = kScreenRows;
-      }
+      keepOnScreen();
       shown[static_cast<std::size_t>(CellIndex(at.row, at.column))] =
           Cell{static_cast<std::uint8_t>(byte), 0x07};
       at.column++;
     }
-    if (at.row > kScreenRows) {
-      std::copy(shown.begin() + kScreenColumns, shown.end(), shown.begin());
-      std::fill(shown.end() - kScreenColumns, shown.end(), Cell{32, 0x07});
-      at.row = kScreenRows;
-    }
+    keepOnScreen();
   }
   page::ScreenChanged();
 }
@@ -125,13 +126,16 @@ void WebStreams::WriteOutput(std::string_view bytes) {
 // --- clock -----------------------------------------------------------------
 
 TimeOfDay WebClock::LocalTime() {
-  const std::int64_t elapsed = (MonotonicNanoseconds() - startNanoseconds_) / kNanosecondsPerHundredth;
+  const std::int64_t elapsed =
+      (MonotonicNanoseconds() - startNanoseconds_) / kNanosecondsPerHundredth;
   const std::int64_t hundredths = (startHundredths_ + elapsed) % kHundredthsPerDay;
   return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
                    static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
 }
 
-std::int64_t WebClock::MonotonicNanoseconds() { return page::NowNanoseconds(); }
+std::int64_t WebClock::MonotonicNanoseconds() {
+  return page::NowNanoseconds();
+}
 
 void WebClock::SleepUntil(std::int64_t deadlineNanoseconds) {
   time_.WaitUntil(deadlineNanoseconds, nullptr);

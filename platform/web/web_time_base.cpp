@@ -12,7 +12,9 @@ namespace {
 constexpr std::int64_t kBinNanoseconds = 100'000;
 
 // What the speaker gives out after a tick: the wave, or silence.
-int SoundingHz(const ToneState& state) { return state.running ? state.frequencyHz : 0; }
+int SoundingHz(const ToneState& state) {
+  return state.running ? state.frequencyHz : 0;
+}
 
 }  // namespace
 
