@@ -14,7 +14,7 @@ constexpr std::int64_t kNanosecondsPerHundredth = 10'000'000;
 
 class BytesFile final : public File {
  public:
-  explicit BytesFile(ByteView bytes) : bytes_(bytes) {}
+  explicit BytesFile(std::string_view bytes) : bytes_(bytes) {}
   ReadResult Read(std::span<std::uint8_t> buffer) override {
     const std::size_t count = std::min(buffer.size(), bytes_.size() - offset_);
     std::memcpy(buffer.data(), bytes_.data() + offset_, count);
@@ -23,7 +23,7 @@ class BytesFile final : public File {
   }
 
  private:
-  ByteView bytes_;
+  std::string_view bytes_;
   std::size_t offset_ = 0;
 };
 
@@ -49,7 +49,7 @@ void WebDisplay::GiveBackCursor(CellPosition position) {
   page::ScreenChanged();
 }
 
-void WebDisplay::WriteText(ByteView bytes) {
+void WebDisplay::WriteText(std::string_view bytes) {
   CellPosition& at = cursor.position;
   // Past the bottom row the whole screen moves up a row, as the console's
   // teletype output scrolls it.

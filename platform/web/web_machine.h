@@ -10,8 +10,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "console/byte_string.h"
 #include "platform/look_pace.h"
 #include "platform/platform.h"
 #include "platform/web/web_time_base.h"
@@ -28,7 +28,7 @@ class WebDisplay final : public Display {
   // Standard output as the console shows it: at the cursor, a carriage
   // return to column 1, a line feed down a row (the screen scrolls up from
   // the bottom row), every other byte a character in grey on black.
-  void WriteText(ByteView bytes);
+  void WriteText(std::string_view bytes);
 
   // A blank screen, the cursor hidden: the page before a show.
   void Reset();
@@ -91,7 +91,7 @@ class WebClock final : public Clock {
 class WebFiles final : public FileSystem {
  public:
   OpenResult OpenForReading(std::string_view name) override;
-  std::map<std::string, ByteString, std::less<>> files;
+  std::map<std::string, std::string, std::less<>> files;
 };
 
 class WebEnvironment final : public Environment {

@@ -33,6 +33,10 @@ const Layer kLayers[] = {
     {"platform/virtual", true, {"platform"}},
     {"platform/posix", false, {"platform", "platform/terminal"}},
     {"platform/sdl", false, {"platform", "platform/audio"}},
+    // The browser: the page's bridge (emscripten) and the tick schedule the
+    // virtual machine keeps; compat/ holds the C++ library's stand-ins.
+    {"platform/web", false, {"platform", "platform/virtual"}},
+    {"platform/web/compat", true, {}},
     {"console", true, {"platform"}},
     {"show", true, {"console", "platform"}},
     {"app", false, {"show", "console", "platform", "platform/posix", "platform/sdl"}},
@@ -55,6 +59,12 @@ const Layer kLayers[] = {
      {"kit", "kit/art", "kit/files", "kit/picture", "kit/music", "kit/raster", "kit/media",
       "show", "console", "platform", "platform/virtual", "platform/terminal", "platform/audio",
       "platform/posix"}},
+    // The web edition's entry points: the show on the web platform, the
+    // kit's readers and recorders, the worklet's synthesis.
+    {"web", false,
+     {"platform", "platform/web", "platform/virtual", "platform/terminal", "platform/audio",
+      "console", "show", "kit", "kit/art", "kit/picture", "kit/music", "kit/raster",
+      "kit/media"}},
 };
 
 // Files of a pure folder that are not part of its library: the font
