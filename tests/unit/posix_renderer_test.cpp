@@ -438,24 +438,31 @@ TEST(PosixRenderer, ClearInGreyOnBlackGivesTheTerminalItsOwnColours) {
   }
 }
 
-// Where the shell's prompt will come once the program gives the cursor back.
+// Where the shell's prompt will come once the program gives the cursor back,
+// and what an earlier command left on the rows under the 80 x 25 cells.
 TEST(PosixRenderer, CursorGivenBackUnderWhatTheProgramLeft) {
   struct Row {
     const char* name;
     int windowRows;
-    bool cleared;     // a key cleared the screen after the picture
-    bool report;      // an error report went to the terminal last
+    bool cleared;  // a key cleared the screen after the picture
+    bool report;   // an error report went to the terminal last
     CellPosition expected;
+    bool belowErased;  // the earlier command's text under the picture is gone
   };
   const Row rows[] = {
-      {"picture, 25 rows: the text screen's cursor", 25, false, false, {7, 8}},
-      {"picture, taller window: the row under it", 30, false, false, {26, 1}},
-      {"cleared, taller window: the text screen's cursor", 30, true, false, {1, 1}},
-      {"report, 25 rows: under the report", 25, false, true, {11, 1}},
-      {"report, taller window: under the report", 30, false, true, {11, 1}},
+      {"picture, 25 rows: the text screen's cursor", 25, false, false, {7, 8}, false},
+      {"picture, taller window: the row under it, erased to the end", 30, false, false, {26, 1},
+       true},
+      {"cleared, taller window: the text screen's cursor", 30, true, false, {1, 1}, true},
+      {"report, 25 rows: under the report", 25, false, true, {11, 1}, false},
+      {"report, taller window: under the report", 30, false, true, {11, 1}, false},
   };
   for (const Row& row : rows) {
     VtermScreen screen(row.windowRows, 80);
+    for (int below = kScreenRows + 1; below <= row.windowRows; ++below) {
+      screen.Feed("\x1b[" + std::to_string(below) + "Hprevious output line " +
+                  std::to_string(below));
+    }
     TerminalRenderer renderer({});
     renderer.SetWindow(row.windowRows, 80);
     CellGrid grid;
@@ -474,6 +481,18 @@ TEST(PosixRenderer, CursorGivenBackUnderWhatTheProgramLeft) {
     EXPECT_TRUE(screen.CursorVisible()) << row.name;
     EXPECT_EQ(screen.CursorRow(), row.expected.row) << row.name;
     EXPECT_EQ(screen.CursorColumn(), row.expected.column) << row.name;
+    for (int below = kScreenRows + 1; below <= row.windowRows; ++below) {
+      std::string seen;
+      for (int column = 1; column <= 30; ++column) {
+        const auto cell = screen.At(below, column);
+        seen += cell.character == 0 ? ' ' : static_cast<char>(cell.character);
+        EXPECT_EQ(cell.background, -1) << row.name << ": " << below << "," << column;
+      }
+      std::string left = "previous output line " + std::to_string(below);
+      left.resize(seen.size(), ' ');
+      EXPECT_EQ(seen, row.belowErased ? std::string(seen.size(), ' ') : left)
+          << row.name << ": row " << below;
+    }
   }
 }
 
