@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_display.h"
 #include "platform/posix/posix_keyboard.h"
+#include "platform/posix/posix_streams.h"
 #include "platform/posix/terminal_ownership.h"
 
 namespace velqua {
@@ -369,6 +371,54 @@ TEST_F(PseudoTerminal, TerminateGivesBack) {
       },
       "");
   EXPECT_TRUE(Same(Settings(), found_));
+}
+
+}  // namespace
+}  // namespace velqua
+
+namespace velqua {
+namespace {
+
+// Standard error written while the program holds the terminal raw: on the
+// terminal each line begins at the left edge, after the display has handed
+// the terminal over; redirected, the text is as given.
+TEST_F(PseudoTerminal, StandardErrorLinesBeginAtTheLeftEdge) {
+  MakeRaw();
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  const int savedError = dup(2);
+  ASSERT_GE(savedError, 0);
+  struct Case {
+    const char* name;
+    int fd;
+    std::string expected;
+    int handOvers;
+  };
+  const Case cases[] = {
+      {"on the terminal", device_->Descriptor(), "no picture\r\nvelqua PICTURE\r\n", 1},
+      {"redirected", pipeFds[1], "no picture\nvelqua PICTURE\n", 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(dup2(c.fd, 2), 2);
+    PosixStreams streams(device_.get());
+    int handOvers = 0;
+    streams.SetBeforeConsoleOutput([&handOvers] { ++handOvers; });
+    streams.WriteError("no picture\nvelqua PICTURE\n");
+    dup2(savedError, 2);
+    std::string written;
+    if (c.fd == pipeFds[1]) {
+      char buffer[256];
+      const ssize_t count = read(pipeFds[0], buffer, sizeof buffer);
+      written.assign(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+    } else {
+      written = Shown();
+    }
+    EXPECT_EQ(written, c.expected) << c.name;
+    EXPECT_EQ(handOvers, c.handOvers) << c.name;
+  }
+  close(savedError);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
 }
 
 }  // namespace
