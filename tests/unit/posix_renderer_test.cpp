@@ -49,6 +49,28 @@ TEST(PosixRenderer, GlyphsOfThePcCharacterSet) {
   }
 }
 
+// COLORTERM, TERM and VELQUA_COLOURS, each set or not.
+struct ColourSettings {
+  const char* colourTerm;
+  const char* term;
+  const char* chosen;
+
+  VirtualEnvironment Environment() const {
+    VirtualEnvironment environment;
+    for (const auto& [name, value] :
+         {std::pair{"COLORTERM", colourTerm}, {"TERM", term}, {"VELQUA_COLOURS", chosen}}) {
+      if (value != nullptr) {
+        environment.variables[name] = value;
+      }
+    }
+    return environment;
+  }
+  std::string Name() const {
+    return std::string(colourTerm ? colourTerm : "-") + " " + (term ? term : "-") + " " +
+           (chosen ? chosen : "-");
+  }
+};
+
 TEST(PosixRenderer, ColourDepthFromTheEnvironment) {
   struct Row {
     const char* colourTerm;
@@ -82,19 +104,64 @@ TEST(PosixRenderer, ColourDepthFromTheEnvironment) {
       {"truecolor", "xterm", ColourMode::TrueColour, ""},
   };
   for (const Row& row : rows) {
-    VirtualEnvironment environment;
-    if (row.colourTerm != nullptr) {
-      environment.variables["COLORTERM"] = row.colourTerm;
-    }
-    if (row.term != nullptr) {
-      environment.variables["TERM"] = row.term;
-    }
-    if (row.chosen != nullptr) {
-      environment.variables["VELQUA_COLOURS"] = row.chosen;
-    }
-    EXPECT_EQ(ColourModeOf(environment), row.mode)
-        << (row.colourTerm ? row.colourTerm : "-") << " " << (row.term ? row.term : "-") << " "
-        << (row.chosen ? row.chosen : "-");
+    ColourSettings settings{row.colourTerm, row.term, row.chosen};
+    VirtualEnvironment environment = settings.Environment();
+    EXPECT_EQ(ColourModeOf(environment), row.mode) << settings.Name();
+  }
+}
+
+// The terminal is asked only where nothing settled the colours and TERM
+// names the xterm family (xterm drops COLORTERM); the answer counts only
+// when it reads the colour back exactly.
+TEST(PosixRenderer, DirectColourAskedOfTheTerminal) {
+  struct Row {
+    const char* colourTerm;
+    const char* term;
+    bool asks;
+    const char* chosen = nullptr;  // VELQUA_COLOURS
+  };
+  const Row rows[] = {
+      {nullptr, "xterm", true},
+      {nullptr, "xterm-256color", true},
+      {nullptr, "xterm-16color", true},
+      {nullptr, "xterm", true, "lots"},
+      {nullptr, "xterm", false, "16"},
+      {nullptr, "xterm-256color", false, "256"},
+      {"truecolor", "xterm", false},
+      {"yes", "xterm", false},
+      {nullptr, "xterm-direct", false},
+      {nullptr, "xterm-kitty", false},
+      {nullptr, "tmux-256color", false},
+      {nullptr, "screen", false},
+      {nullptr, "linux", false},
+      {nullptr, "dumb", false},
+      {nullptr, nullptr, false},
+  };
+  for (const Row& row : rows) {
+    ColourSettings settings{row.colourTerm, row.term, row.chosen};
+    VirtualEnvironment environment = settings.Environment();
+    EXPECT_EQ(AskTerminalForDirectColour(environment), row.asks) << settings.Name();
+  }
+  struct Answer {
+    const char* name;
+    std::vector<std::string> replies;
+    bool direct;
+  };
+  const Answer answers[] = {
+      {"xterm", {">|XTerm(379)", "1$r0;38:2::170:85:0m"}, true},
+      {"semicolons", {"1$r0;38;2;170;85;0m"}, true},
+      {"no colour space field", {"1$r38:2:170:85:0m"}, true},
+      {"only the version", {">|XTerm(379)"}, false},
+      {"nothing", {}, false},
+      {"refused", {"0$r"}, false},
+      {"the nearest of 256", {"1$r0;38:5:130m"}, false},
+      {"another colour", {"1$r0;38:2::170:85:1m"}, false},
+      {"part of a longer number", {"1$r0;138:2::170:85:0m"}, false},
+      {"the background", {"1$r0;48:2::170:85:0m"}, false},
+      {"not an SGR", {"1$r38:2::170:85:0 q"}, false},
+  };
+  for (const Answer& answer : answers) {
+    EXPECT_EQ(RepliesShowDirectColour(answer.replies), answer.direct) << answer.name;
   }
 }
 
