@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/environment.h"
-#include "platform/posix/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
 
 namespace velqua {
 
