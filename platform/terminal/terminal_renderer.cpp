@@ -301,9 +301,14 @@ std::string TerminalRenderer::HorizontalMove(int row, int fromColumn, int toColu
 }
 
 // Writing the cells between again moves the cursor too, where the terminal
-// already shows them and the pen draws them as they are.
+// already shows them and the pen draws them as they are. Beyond the 80 x 25
+// cells (a taller or wider window's cursor at start) there is nothing known
+// to write.
 std::optional<std::string> TerminalRenderer::Rewrite(int row, int fromColumn,
                                                      int toColumn) const {
+  if (row > VisibleRows() || toColumn - 1 > VisibleColumns()) {
+    return std::nullopt;
+  }
   std::string text;
   for (int column = fromColumn; column < toColumn; ++column) {
     const auto i = static_cast<std::size_t>(CellIndex(row, column));

@@ -591,6 +591,50 @@ TEST(PosixRenderer, WithoutACursorTheTerminalsOwnGoesBackHome) {
   EXPECT_TRUE(screen.CursorVisible());
 }
 
+// A taller or wider window's cursor at start lies outside the 80 x 25
+// cells: going back there moves the cursor and writes nothing, the cells
+// of the next row least of all.
+TEST(PosixRenderer, HomeOutsideTheCellsIsReachedByMovesAlone) {
+  struct Case {
+    const char* name;
+    CellPosition home;
+    CellPosition drawn;  // the one cell the second frame changes
+  };
+  const Case cases[] = {
+      {"below the 25 rows", {30, 5}, {25, 1}},
+      {"right of the 80 columns", {10, 82}, {10, 78}},
+  };
+  for (const Case& c : cases) {
+    VtermScreen screen(30, 100);
+    // What the window shows around the cursor's place, outside the cells.
+    screen.Feed("\x1b[" + std::to_string(c.home.row) + ";" + std::to_string(c.home.column - 1) +
+                "Hhome");
+    TerminalRenderer renderer({});
+    renderer.SetWindow(30, 100);
+    renderer.SetHome(c.home);
+    CellGrid grid;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        grid[static_cast<std::size_t>(CellIndex(row, column))] =
+            Cell{static_cast<std::uint8_t>('A' + row), 0x1E};
+      }
+    }
+    screen.Feed(renderer.Present(grid, std::nullopt));
+    grid[static_cast<std::size_t>(CellIndex(c.drawn.row, c.drawn.column))] = Cell{'*', 0x1E};
+    const std::string frame = renderer.Present(grid, std::nullopt);
+    screen.Feed(frame);
+    EXPECT_EQ(screen.At(c.drawn.row, c.drawn.column).character, U'*') << c.name;
+    std::string seen;
+    for (int column = c.home.column - 1; column < c.home.column + 3; ++column) {
+      const char32_t character = screen.At(c.home.row, column).character;
+      seen += character == 0 ? ' ' : static_cast<char>(character);
+    }
+    EXPECT_EQ(seen, "home") << c.name << ": " << frame;
+    EXPECT_EQ(screen.CursorRow(), c.home.row) << c.name;
+    EXPECT_EQ(screen.CursorColumn(), c.home.column) << c.name;
+  }
+}
+
 #endif  // VELQUA_HAVE_VTERM
 
 }  // namespace
