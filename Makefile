@@ -1,8 +1,9 @@
 # Front door: `make run` builds the show alone and runs it on the bundled
-# picture, `make install` installs it (PREFIX, DESTDIR), `make test` builds
-# and passes every test (normal and sanitizer builds, and a bounded run of
-# each fuzz target), `make bench` prints the table of measured figures,
-# `make fuzz` runs each fuzz target for FUZZ_SECONDS.
+# picture, `make install` installs it (PREFIX, DESTDIR) and `make uninstall`
+# removes it again, `make test` builds and passes every test (normal and
+# sanitizer builds, and a bounded run of each fuzz target), `make bench`
+# prints the table of measured figures, `make fuzz` runs each fuzz target
+# for FUZZ_SECONDS.
 
 # What the show needs to build and run; `make run` and `make install` ask
 # for nothing else.
@@ -26,7 +27,7 @@ FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build show run install fuzz-build test test-release test-sanitize test-fuzz fuzz bench \
+.PHONY: all build show run install uninstall fuzz-build test test-release test-sanitize test-fuzz fuzz bench \
         deps deps-run clean previews web serve-web deps-web web-preview
 
 all: build
@@ -74,6 +75,16 @@ install: deps-run
 	cmake --preset show -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	cmake --build build-show -j $(JOBS) --target velqua velqua-kit
 	DESTDIR=$(DESTDIR) cmake --install build-show --prefix $(PREFIX)
+
+# Removes every file the last `make install` put in place, as its manifest
+# lists them under the PREFIX it was given, from the same DESTDIR, and the
+# picture's folder once it is empty.
+INSTALLED ?= build-show/install_manifest.txt
+uninstall:
+	@test -f "$(INSTALLED)" || { echo "nothing to uninstall: no $(INSTALLED)"; exit 1; }
+	sed 's|^|$(DESTDIR)|' "$(INSTALLED)" | xargs -r -d '\n' rm -f --
+	sed -n 's|^\(.*\)/VELQUA\.SCR$$|$(DESTDIR)\1|p' "$(INSTALLED)" | \
+	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
 
 build/build.ninja: CMakeLists.txt CMakePresets.json | deps
 	cmake --preset release >/dev/null

@@ -46,6 +46,23 @@ wait_for() {
   done
 }
 
+# wait_on DESCRIPTION COMMAND...: polls every 20 ms for a state that comes
+# unless the program is at fault, however busy the machine is: no time limit
+# of its own (the test's time-out ends a hang), and after 10 s a note of
+# what it still waits for, so that a hang's log names it.
+wait_on() {
+  local what=$1
+  shift
+  local note=$((SECONDS + 10))
+  until "$@"; do
+    if [ "$note" != 0 ] && [ $SECONDS -ge $note ]; then
+      echo "still waiting for $what${CURRENT:+ [$CURRENT]}" >&2
+      note=0
+    fi
+    sleep 0.02
+  done
+}
+
 screen_of() { t capture-pane -p -t "$1"; }
 screen_has() { screen_of "$1" | grep -qF -- "$2"; }
 flag() { t display -p -t "$1" "#{$2}"; }
