@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/tone_renderer.h"
-#include "tools/music_recording.h"
+#include "platform/audio/tone_renderer.h"
+#include "kit/music/music_recording.h"
 
 namespace velqua::bench {
 namespace {

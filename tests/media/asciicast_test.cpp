@@ -2,12 +2,12 @@
 // shows, at every frame of the show, the show's own screen.
 #include <gtest/gtest.h>
 
-#include "platform/posix/pc_charset.h"
+#include "platform/terminal/pc_charset.h"
 #include "platform/vga_palette.h"
 #include "tests/media/bundled_picture.h"
-#include "tools/media/asciicast_file.h"
-#include "tools/media/show_recording.h"
-#include "tools/screen_image_file.h"
+#include "kit/media/asciicast_file.h"
+#include "kit/media/show_recording.h"
+#include "kit/picture/screen_image_file.h"
 #if VELQUA_HAVE_VTERM
 #include "tests/unit/posix_vterm_screen.h"
 #endif

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/media/gif_file.h"
+#include "kit/media/gif_file.h"
 
 namespace velqua::testing {
 

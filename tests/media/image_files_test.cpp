@@ -5,9 +5,9 @@
 #include <random>
 
 #include "platform/vga_palette.h"
+#include "kit/media/gif_file.h"
+#include "kit/media/png_file.h"
 #include "tests/media/gif_decoding.h"
-#include "tools/media/gif_file.h"
-#include "tools/media/png_file.h"
 
 namespace velqua {
 namespace {

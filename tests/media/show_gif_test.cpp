@@ -1,6 +1,6 @@
 // A show's GIF loop: where it starts and ends, so that it joins without a
 // jump, in the phase of the blink too; and the GIF read back frame by frame.
-#include "tools/media/show_gif.h"
+#include "kit/media/show_gif.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 
 #include "tests/media/bundled_picture.h"
 #include "tests/media/gif_decoding.h"
-#include "tools/media/gif_loop.h"
-#include "tools/media/raster_timeline.h"
-#include "tools/media/text_raster.h"
-#include "tools/screen_image_file.h"
+#include "kit/media/gif_loop.h"
+#include "kit/raster/raster_timeline.h"
+#include "kit/raster/text_raster.h"
+#include "kit/picture/screen_image_file.h"
 
 namespace velqua {
 namespace {
@@ -25,7 +25,7 @@ constexpr std::int64_t kSecond = 1'000'000'000;
 
 // The screen at a moment in a phase of the blink.
 IndexedImage ScreenIn(const ShowRecording& recording, std::int64_t nanoseconds, BlinkPhase phase) {
-  const VirtualDisplay::Frame& frame = FrameAt(recording, nanoseconds);
+  const VirtualDisplay::Frame& frame = FrameAt(recording.frames, nanoseconds);
   return RasterizeTextScreen(frame.cells, phase, frame.cursor);
 }
 
@@ -105,7 +105,7 @@ TEST(GifLoop, EndsAsItStartsInTheSamePhaseOfTheBlink) {
       EXPECT_EQ(ScreenIn(recording, loop.end, phase), ScreenIn(recording, loop.start, phase))
           << c.name << ", blinking characters shown: " << phase.charactersShown;
     }
-    const CellGrid& cells = FrameAt(recording, loop.start).cells;
+    const CellGrid& cells = FrameAt(recording.frames, loop.start).cells;
     if (std::any_of(cells.begin(), cells.end(),
                     [](const Cell& cell) { return cell.attribute & 0x80; })) {
       if (loop.blinkHeldFrom) {
@@ -144,7 +144,7 @@ std::size_t HashOf(const IndexedImage& image) {
 
 std::vector<Shown> PicturesOf(const ShowRecording& recording, const GifLoop& loop) {
   std::vector<Shown> pictures;
-  RasterTimeline timeline(recording);
+  RasterTimeline timeline(recording.frames);
   while (auto picture = timeline.Next(loop.end)) {
     if (!pictures.empty()) {
       pictures.back().to = picture->timeNanoseconds;
@@ -189,7 +189,7 @@ TEST(ShowGif, PlaysTheLoopAndJoins) {
 // A cell that blinks all through the loop, drawn in a colour of its own.
 std::optional<int> BlinkingCell(const ShowRecording& recording, const GifLoop& loop) {
   for (int i = 0; i < kScreenCells; i++) {
-    const Cell cell = FrameAt(recording, loop.start).cells[static_cast<std::size_t>(i)];
+    const Cell cell = FrameAt(recording.frames, loop.start).cells[static_cast<std::size_t>(i)];
     const bool seen = (cell.attribute & 0x0F) != (cell.attribute >> 4 & 0x07) &&
                       cell.character != ' ' && cell.character != 0 && cell.character != 0xFF;
     const bool kept = std::all_of(recording.frames.begin(), recording.frames.end(), [&](const auto& f) {
@@ -230,7 +230,7 @@ TEST(ShowGif, BlinkingCellsNeverFlickerAtTheJoin) {
     }
     checked++;
     const auto foreground = static_cast<std::uint8_t>(
-        FrameAt(recording, loop.start).cells[static_cast<std::size_t>(*cell)].attribute & 0x0F);
+        FrameAt(recording.frames, loop.start).cells[static_cast<std::size_t>(*cell)].attribute & 0x0F);
     std::vector<std::pair<bool, int>> phases;  // shown, hundredths
     for (const GifFrame& frame : testing::GifFramesShown(MakeShowGif(recording, loop, 1))) {
       const bool shown = CellShown(frame.image, *cell, foreground);
