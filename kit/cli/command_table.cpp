@@ -38,15 +38,17 @@ constexpr CommandSpec kCommands[] = {
      "error. OUT.SCR may be - for standard output (--force writes to a terminal).\n\n"
      "Example:\n  velqua-kit scr from-xbin logo.xb VELQUA.SCR\n",
      2, 2, "--force", "", RunScrFromXBin},
-    {"scr", "from-bin", "IN.BIN OUT.SCR",
+    {"scr", "from-bin", "IN.BIN OUT.SCR [--width N]",
      "BIN (raw character and attribute pairs) to a screen image file",
      "Reads a BIN file, display memory as it stands: character and attribute\n"
      "pairs, 160 columns a row unless a SAUCE record (BinaryText) gives the\n"
-     "width, with its iCE-colour flag. Its top-left 80 x 25 cells become a screen\n"
-     "image file; cutting off anything but blanks is a warning. OUT.SCR may be -\n"
-     "for standard output (--force writes to a terminal).\n\n"
-     "Example:\n  velqua-kit scr from-bin logo.bin VELQUA.SCR\n",
-     2, 2, "--force", "", RunScrFromBin},
+     "width, with its iCE-colour flag; --width N (1-510) gives the width, before\n"
+     "the SAUCE record's. Its top-left 80 x 25 cells become a screen image file;\n"
+     "cutting off anything but blanks is a warning. OUT.SCR may be - for\n"
+     "standard output (--force writes to a terminal).\n\n"
+     "Examples:\n  velqua-kit scr from-bin logo.bin VELQUA.SCR\n"
+     "  velqua-kit scr from-bin screen.bin VELQUA.SCR --width 80   # 4000 bytes, 80 x 25\n",
+     2, 2, "--force", "--width", RunScrFromBin},
     {"scr", "from-text", "TEXT COLOURS OUT.SCR",
      "picture source (text and colours) to a screen image file",
      "Builds a screen image file from the readable source form of the bundled\n"

@@ -47,6 +47,15 @@ expect 2 "--time 25:00: expected a time of day" "$kit" show record -o "$work/x.c
 expect 2 "--scale 9: expected a whole number from 1 to 8" "$kit" scr png "$picture" "$work/x.png" --scale 9
 expect 2 "the name must end in .webm or .mp4" "$kit" show render -o "$work/x.avi" --picture "$picture"
 expect 1 "missing.SCR: cannot read" "$kit" show gif -o "$work/x.gif" --picture "$work/missing.SCR"
+# Without --picture, in a folder without the show's picture: said as the
+# show says it, where it was looked for and how to give one.
+mkdir "$work/nopicture"
+for command in "show record -o x.cast" "show render -o x.webm" "show gif -o x.gif"; do
+  # shellcheck disable=SC2086
+  expect 1 "VELQUA.SCR: no picture in $work/nopicture; give one with --picture P" \
+    env -C "$work/nopicture" "$kit" $command
+done
+[ -z "$(ls -A "$work/nopicture")" ] || fail "a command without its picture left a file behind"
 [ ! -e "$work/x.cast" ] && [ ! -e "$work/x.png" ] && [ ! -e "$work/x.gif" ] ||
   fail "a refused command left a file behind"
 
