@@ -73,6 +73,15 @@ if "$kit" show render -o "$work/a.webm" --picture "$picture" --time 21:30:00.00 
   [ "$(magic "$work/a.webm" 4)" = 1a45dfa3 ] || fail "a.webm: not a Matroska file"
   expect 0 "" "$kit" show render -o "$work/a.mp4" --picture "$picture" --time 21:30:00.00
   [ "$(head -c 8 "$work/a.mp4" | tail -c 4)" = ftyp ] || fail "a.mp4: not an MP4 file"
+  # Read again as ffmpeg's own command reads a file: not one complaint (an
+  # MP4 on a clock finer than players put it on came out of order).
+  if command -v ffmpeg >/dev/null; then
+    for video in a.webm a.mp4; do
+      ffmpeg -nostdin -v error -i "$work/$video" -f null - 2>"$work/ffmpeg.err" </dev/null ||
+        fail "ffmpeg cannot read $video back"
+      [ ! -s "$work/ffmpeg.err" ] || fail "ffmpeg reading $video: $(head -3 "$work/ffmpeg.err")"
+    done
+  fi
 else
   grep -q "built without video support" "$work/err" || fail "show render: $(cat "$work/err")"
 fi
