@@ -103,8 +103,8 @@ ShowRecording RecordShowOfOptions(const CommandArguments& arguments, KitStreams&
   // it was looked for and where the installed picture is.
   std::error_code error;
   if (!arguments.Has("--picture") &&
-      !std::filesystem::exists(std::filesystem::symlink_status(picture, error)) &&
-      error == std::errc::no_such_file_or_directory) {
+      std::filesystem::symlink_status(picture, error).type() ==
+          std::filesystem::file_type::not_found) {
     const auto folder = std::filesystem::current_path(error);
     throw KitFailure(MissingPictureText(error ? "the current folder" : folder.string(),
                                         InstalledPicture()));

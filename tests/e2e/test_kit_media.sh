@@ -86,6 +86,15 @@ else
   grep -q "built without video support" "$work/err" || fail "show render: $(cat "$work/err")"
 fi
 
+# Figures whose dances change how their cells look: the screen never comes
+# back as it began within 8 s, and show gif says its loop jumps.
+printf '\033[11;10H\033[91m#\033[12;10H\033[92m>\033[11;22H\033[91m#\033[12;22H\033[92m>\033[11;34H\033[91m#\033[12;34H\033[92m>' \
+  >"$work/changing.ans"
+"$kit" scr from-ans "$work/changing.ans" "$work/changing.SCR" 2>/dev/null
+expect 0 "the loop jumps where it begins again" \
+  "$kit" show gif -o "$work/changing.gif" --picture "$work/changing.SCR" --time 21:30:00.00
+[ -s "$work/changing.gif" ] || fail "no GIF of a picture whose loop does not join"
+
 # A figure in row 1 ends the show with error 5, as in the show: the
 # recording is still written, with a warning.
 printf '<' >"$work/row1.ans"
