@@ -1,5 +1,6 @@
 // The show commands that make files to look at: show record, show gif
 // (show render is in show_render_command.cpp, built with video).
+#include <algorithm>
 #include <string>
 
 #include "kit/cli/kit_commands.h"
@@ -31,11 +32,14 @@ int RunShowGif(const CommandArguments& arguments, KitStreams& io) {
   const int scale = NumberOption(arguments, "--scale", 1, kLargestPictureScale, 1);
   const int seconds = NumberOption(arguments, "--seconds", 1, kLongestGifSeconds, kGifSeconds);
   const ShowRecording recording = RecordShowOfOptions(arguments, io);
-  const GifLoop loop =
-      FindGifLoop(recording, std::min(recording.endNanoseconds, seconds * kSecond));
+  const std::int64_t limit = std::min(recording.endNanoseconds, seconds * kSecond);
+  const GifLoop loop = FindGifLoop(recording, limit);
   if (!loop.joins) {
-    PrintWarnings(io, {"the screen never comes back as it was within " + std::to_string(seconds) +
-                       " s (a dance changes how its cells look): the loop jumps where it "
+    const std::string within = limit < seconds * kSecond
+                                   ? "in the whole show"
+                                   : "within " + std::to_string(seconds) + " s";
+    PrintWarnings(io, {"the screen never comes back as it was " + within +
+                       " (a dance changes how its cells look): the loop jumps where it "
                        "begins again"});
   }
   WriteOutputFile(arguments.options.at("-o"), MakeShowGif(recording, loop, scale));
