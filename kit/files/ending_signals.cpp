@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "platform/signal_catalogue.h"
+#include "platform/posix/signal_catalogue.h"
 
 namespace velqua {
 

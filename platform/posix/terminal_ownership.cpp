@@ -11,7 +11,7 @@
 #include <cstring>
 #include <exception>
 
-#include "platform/signal_catalogue.h"
+#include "platform/posix/signal_catalogue.h"
 
 namespace velqua {
 

@@ -16,7 +16,7 @@
 #include "platform/sdl/silent_time_base.h"
 #include "platform/audio/tick_signal.h"
 #include "platform/audio/tone_renderer.h"
-#include "platform/signal_catalogue.h"
+#include "platform/posix/signal_catalogue.h"
 
 namespace velqua {
 

@@ -32,7 +32,9 @@ const Layer kLayers[] = {
     {"platform/audio", true, {"platform"}},
     {"platform/virtual", true, {"platform"}},
     {"platform/posix", false, {"platform", "platform/terminal"}},
-    {"platform/sdl", false, {"platform", "platform/audio"}},
+    // The sound threads leave to the show's thread the signals the POSIX
+    // platform's catalogue lists.
+    {"platform/sdl", false, {"platform", "platform/audio", "platform/posix"}},
     // The browser: the page's bridge (emscripten) and the tick schedule the
     // virtual machine keeps; compat/ holds the C++ library's stand-ins.
     {"platform/web", false, {"platform", "platform/virtual"}},
@@ -43,7 +45,8 @@ const Layer kLayers[] = {
     {"", false, {"app"}},  // main.cpp
     {"kit", true, {}},     // what every kit job shares: how a command fails
     {"kit/art", true, {"kit", "console", "platform", "platform/terminal"}},
-    {"kit/files", false, {"kit", "console"}},
+    // The outputs hold back the signals of the POSIX platform's catalogue.
+    {"kit/files", false, {"kit", "console", "platform/posix"}},
     {"kit/picture", false,
      {"kit", "kit/art", "kit/files", "console", "platform", "platform/terminal",
       "platform/virtual"}},
