@@ -1,6 +1,7 @@
 #include "app/run_show.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -22,6 +23,12 @@ constexpr int kNoTerminalExit = 1;
 constexpr const char* kNoTerminalMessage =
     "velqua: no terminal to show on: /dev/tty cannot be opened and neither standard input "
     "nor standard output is a terminal\n";
+
+// Nor is a show played that could not see a key: it would run to the
+// tune's end whatever was pressed.
+std::string KeysUnwatchedMessage(int error) {
+  return std::string("velqua: cannot watch the terminal's keys: ") + std::strerror(error) + "\n";
+}
 
 std::string CurrentFolder() {
   std::error_code error;
@@ -52,6 +59,10 @@ int RunShowOnThisMachine(const std::optional<std::string>& picture) {
       std::cerr << kNoTerminalMessage;
       return kNoTerminalExit;
     }
+    if (const int error = machine.KeyWatchFailure()) {
+      std::cerr << KeysUnwatchedMessage(error);
+      return kNoTerminalExit;
+    }
     SdlToneOutput tone;
     const Platform real = machine.MakePlatform(tone);
     files.emplace(real.files, picture);
@@ -64,6 +75,8 @@ int RunShowOnThisMachine(const std::optional<std::string>& picture) {
   }
   if (files->PictureMissing()) {
     std::cerr << MissingPictureText(*files, CurrentFolder(), BundledPicture()) << std::flush;
+  } else if (files->PictureThereButRefused() != 0) {
+    std::cerr << RefusedPictureText(*files) << std::flush;
   }
   if (soundLeftBehind) {
     // A sound server that does not answer holds a thread inside its
