@@ -53,25 +53,29 @@ int RunShowOnThisMachine(const std::optional<std::string>& picture) {
   std::optional<PictureFiles> files;
   int status = kNoTerminalExit;
   bool soundLeftBehind = false;
+  int keyWatchFailure = 0;
   {
     PosixMachine machine;
     if (!machine.HasTerminal()) {
       std::cerr << kNoTerminalMessage;
       return kNoTerminalExit;
     }
-    if (const int error = machine.KeyWatchFailure()) {
-      std::cerr << KeysUnwatchedMessage(error);
-      return kNoTerminalExit;
+    keyWatchFailure = machine.KeyWatchFailure();
+    if (keyWatchFailure == 0) {
+      SdlToneOutput tone;
+      const Platform real = machine.MakePlatform(tone);
+      files.emplace(real.files, picture);
+      Platform platform{real.display, real.keyboard, real.streams,    real.clock,
+                        *files,       real.environment, real.tone};
+      Console console(platform);
+      Show show(console);
+      status = console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+      soundLeftBehind = tone.LeftWorkBehind();
     }
-    SdlToneOutput tone;
-    const Platform real = machine.MakePlatform(tone);
-    files.emplace(real.files, picture);
-    Platform platform{real.display, real.keyboard, real.streams,    real.clock,
-                      *files,       real.environment, real.tone};
-    Console console(platform);
-    Show show(console);
-    status = console.lifetime.StartProgram([&show] { show.ShowLogo(); });
-    soundLeftBehind = tone.LeftWorkBehind();
+  }
+  if (keyWatchFailure != 0) {
+    std::cerr << KeysUnwatchedMessage(keyWatchFailure);  // with the terminal given back
+    return kNoTerminalExit;
   }
   if (files->PictureMissing()) {
     std::cerr << MissingPictureText(*files, CurrentFolder(), BundledPicture()) << std::flush;
