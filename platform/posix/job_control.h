@@ -48,8 +48,8 @@ class JobControl {
   JobControl& operator=(const JobControl&) = delete;
 
   // From now on the handler acts on this job's terminal and the keeper
-  // keeps its raw mode. Called once, after the handlers are installed and
-  // raw mode is taken; false (Failure() says why) when no keeper could run.
+  // keeps its raw mode once it is taken. Called once, before the handlers
+  // are installed; false (Failure() says why) when no keeper could run.
   bool Begin();
   // The keeper stops and the handler acts on nothing: before the handlers
   // are removed and the terminal is given back.

@@ -174,9 +174,12 @@ TerminalOwnership::TerminalOwnership(int terminalFd, bool keepInterruptKeys)
   if (!gOwner.compare_exchange_strong(expected, shared_.get())) {
     return;  // another owner holds the terminal already
   }
+  // Job control acts from its first signal on: taking raw mode in the
+  // background is itself a TTOU, which stops the job until it is brought
+  // to the foreground.
+  shared_->jobs.Begin();
   InstallHandlers(*shared_);
   TakeBack(hold);
-  shared_->jobs.Begin();
 }
 
 TerminalOwnership::~TerminalOwnership() {

@@ -8,6 +8,14 @@
 # for one that is there.
 source "$(dirname "$0")/harden/lib.sh"
 
+# The sanitizers' runtime makes a pipe of its own to check an object's type
+# (UBSan's vptr check); with every descriptor taken it reports a fault that
+# is not there, at whichever limit the show runs out.
+if grep -q -- -fsanitize "$BUILD/compile_commands.json" 2>/dev/null; then
+  echo "skipped: the sanitizers' runtime needs descriptors of its own"
+  exit 0
+fi
+
 HINT="give the picture's path"
 limited_case() {
   local name=$1 limit=$2 picture=$3
