@@ -15,8 +15,6 @@ text="$blank"
 for ((r = 2; r <= 24; r++)); do text+="$row_of_figures"; done
 text+="$blank"
 
-tty_of() { t display -p -t "$1" '#{pane_tty}'; }
-is_raw() { stty -F "$1" -a | grep -q -- '-isig' && stty -F "$1" -a | grep -q 'min = 0'; }
 dancing() { screen_of "$1" | grep -qF -- '/'; }
 now_ms() { date +%s%3N; }
 

@@ -11,8 +11,6 @@ mkdir -p "$TMP/storm" && cp "$PICTURE" "$TMP/storm/VELQUA.SCR"
 CASE_ENV=SDL_AUDIODRIVER=dummy start_case storm
 wait_for 10 "the picture" shows_bundled_picture storm
 pid=$(pid_of storm)
-state_of() { awk '{print $3}' "/proc/$1/stat" 2>/dev/null; }
-is_running() { local s; s=$(state_of "$1"); [ -n "$s" ] && [ "$s" != T ]; }
 # running_within TENTHS PID: whether the process is running, or runs again
 # within that many tenths of a second (a stop being handled may still be on
 # its way out).
