@@ -5,8 +5,8 @@
 #include "platform/terminal/pc_charset.h"
 #include "platform/vga_palette.h"
 #include "tests/media/bundled_picture.h"
-#include "tools/media/asciicast_file.h"
-#include "tools/media/show_recording.h"
+#include "kit/media/asciicast_file.h"
+#include "kit/media/show_recording.h"
 #if VELQUA_HAVE_VTERM
 #include "tests/unit/posix_vterm_screen.h"
 #endif

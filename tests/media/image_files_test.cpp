@@ -5,8 +5,8 @@
 #include <random>
 
 #include "platform/vga_palette.h"
-#include "tools/media/gif_file.h"
-#include "tools/media/png_file.h"
+#include "kit/media/gif_file.h"
+#include "kit/media/png_file.h"
 
 namespace velqua {
 namespace {

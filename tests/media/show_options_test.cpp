@@ -1,9 +1,9 @@
 // The options of the show commands.
-#include "tools/media/show_options.h"
+#include "kit/cli/show_options.h"
 
 #include <gtest/gtest.h>
 
-#include "tools/kit_error.h"
+#include "kit/kit_error.h"
 
 namespace velqua {
 namespace {

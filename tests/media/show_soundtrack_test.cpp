@@ -1,12 +1,12 @@
 // The sound of a recorded show is the tune that `tune render` writes, put
 // on the show's clock, up to where the show ends.
-#include "tools/media/show_soundtrack.h"
+#include "kit/media/show_soundtrack.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/audio/tone_renderer.h"
 #include "tests/media/bundled_picture.h"
-#include "tools/music_render.h"
+#include "kit/music/sample_rendering.h"
 
 namespace velqua {
 namespace {

@@ -8,10 +8,10 @@
 #include "platform/vga_palette.h"
 #include "tests/media/bundled_picture.h"
 #include "tests/media/video_decoding.h"
-#include "tools/media/show_soundtrack.h"
+#include "kit/media/show_soundtrack.h"
 #include "kit/raster/raster_timeline.h"
 #include "kit/raster/text_raster.h"
-#include "tools/media/video_file.h"
+#include "kit/media/video_file.h"
 
 namespace velqua {
 namespace {

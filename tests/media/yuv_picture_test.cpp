@@ -1,5 +1,5 @@
 // The palette in the video's YUV 4:2:0.
-#include "tools/media/yuv_picture.h"
+#include "kit/media/yuv_picture.h"
 
 #include <gtest/gtest.h>
 

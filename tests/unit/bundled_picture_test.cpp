@@ -9,7 +9,7 @@
 
 #include "platform/cells.h"
 #include "show_rig.h"
-#include "tools/picture_text.h"
+#include "kit/picture/picture_text.h"
 
 namespace velqua {
 namespace {

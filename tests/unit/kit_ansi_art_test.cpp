@@ -4,8 +4,8 @@
 #include <iterator>
 #include <random>
 
-#include "tools/ansi_art_reader.h"
-#include "tools/ansi_art_writer.h"
+#include "kit/art/ansi_art_reader.h"
+#include "kit/art/ansi_art_writer.h"
 
 namespace velqua {
 namespace {

@@ -2,13 +2,13 @@
 
 #include <random>
 
-#include "tools/ansi_art_reader.h"
-#include "tools/ansi_art_writer.h"
-#include "tools/file_kind.h"
-#include "tools/kit_error.h"
-#include "tools/pc_palette.h"
-#include "tools/picture_report.h"
-#include "tools/screen_image_file.h"
+#include "kit/art/ansi_art_reader.h"
+#include "kit/art/ansi_art_writer.h"
+#include "kit/picture/file_kind.h"
+#include "kit/kit_error.h"
+#include "kit/art/pc_palette.h"
+#include "kit/picture/picture_report.h"
+#include "kit/picture/screen_image_file.h"
 
 namespace velqua {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tools/binary_text_reader.h"
-#include "tools/file_kind.h"
-#include "tools/kit_error.h"
-#include "tools/xbin_reader.h"
+#include "kit/art/binary_text_reader.h"
+#include "kit/picture/file_kind.h"
+#include "kit/kit_error.h"
+#include "kit/art/xbin_reader.h"
 
 namespace velqua {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tools/music_playback.h"
-#include "tools/music_recording.h"
+#include "kit/music/device_playback.h"
+#include "kit/music/music_recording.h"
 
 namespace velqua {
 namespace {

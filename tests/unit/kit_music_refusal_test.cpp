@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tools/music_recording.h"
-#include "tools/music_refusal.h"
+#include "kit/music/music_recording.h"
+#include "kit/music/refusal_explanation.h"
 
 namespace velqua {
 namespace {

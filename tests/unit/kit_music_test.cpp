@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tools/music_recording.h"
+#include "kit/music/music_recording.h"
 
 namespace velqua {
 namespace {

@@ -13,8 +13,8 @@
 #include <functional>
 #include <sstream>
 
-#include "tools/kit_error.h"
-#include "tools/output_file.h"
+#include "kit/kit_error.h"
+#include "kit/files/output_file.h"
 
 namespace velqua {
 namespace {

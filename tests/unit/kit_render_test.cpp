@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "platform/audio/tone_renderer.h"
-#include "tools/music_render.h"
-#include "tools/kit_error.h"
-#include "tools/wav_file.h"
-#include "tools/wav_output.h"
+#include "kit/music/sample_rendering.h"
+#include "kit/kit_error.h"
+#include "kit/music/wav_file.h"
+#include "kit/music/wav_output.h"
 
 namespace velqua {
 namespace {

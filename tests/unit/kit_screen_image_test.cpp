@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tools/kit_error.h"
-#include "tools/picture_report.h"
-#include "tools/screen_image_file.h"
+#include "kit/kit_error.h"
+#include "kit/picture/picture_report.h"
+#include "kit/picture/screen_image_file.h"
 
 namespace velqua {
 namespace {
