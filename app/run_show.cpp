@@ -44,13 +44,36 @@ std::optional<std::string> BundledPicture() {
   return std::nullopt;
 }
 
+// The show on a machine whose keys are watched; the status it ends with.
+int PlayShow(PosixMachine& machine, const std::optional<std::string>& picture,
+             bool& soundLeftBehind) {
+  SdlToneOutput tone;
+  const Platform real = machine.MakePlatform(tone);
+  PictureFiles files(real.files, picture);
+  Platform platform{real.display, real.keyboard, real.streams,    real.clock,
+                    files,        real.environment, real.tone};
+  Console console(platform);
+  // The hint comes straight after the report, so that it is there to
+  // read while the key prompt waits.
+  console.lifetime.afterReport = [&files, &real] {
+    if (files.PictureMissing()) {
+      real.streams.WriteError(MissingPictureText(files, CurrentFolder(), BundledPicture()));
+    } else if (files.PictureThereButRefused() != 0) {
+      real.streams.WriteError(RefusedPictureText(files));
+    }
+  };
+  Show show(console);
+  const int status = console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+  soundLeftBehind = tone.LeftWorkBehind();
+  return status;
+}
+
 }  // namespace
 
 // The machine takes the terminal over and gives it back on every way out.
 // The picture is opened through the machine's own files, which know where
 // a key can come from while a slow picture is read.
 int RunShowOnThisMachine(const std::optional<std::string>& picture) {
-  std::optional<PictureFiles> files;
   int status = kNoTerminalExit;
   bool soundLeftBehind = false;
   int keyWatchFailure = 0;
@@ -62,25 +85,12 @@ int RunShowOnThisMachine(const std::optional<std::string>& picture) {
     }
     keyWatchFailure = machine.KeyWatchFailure();
     if (keyWatchFailure == 0) {
-      SdlToneOutput tone;
-      const Platform real = machine.MakePlatform(tone);
-      files.emplace(real.files, picture);
-      Platform platform{real.display, real.keyboard, real.streams,    real.clock,
-                        *files,       real.environment, real.tone};
-      Console console(platform);
-      Show show(console);
-      status = console.lifetime.StartProgram([&show] { show.ShowLogo(); });
-      soundLeftBehind = tone.LeftWorkBehind();
+      status = PlayShow(machine, picture, soundLeftBehind);
     }
   }
   if (keyWatchFailure != 0) {
     std::cerr << KeysUnwatchedMessage(keyWatchFailure);  // with the terminal given back
     return kNoTerminalExit;
-  }
-  if (files->PictureMissing()) {
-    std::cerr << MissingPictureText(*files, CurrentFolder(), BundledPicture()) << std::flush;
-  } else if (files->PictureThereButRefused() != 0) {
-    std::cerr << RefusedPictureText(*files) << std::flush;
   }
   if (soundLeftBehind) {
     // A sound server that does not answer holds a thread inside its
