@@ -1,5 +1,7 @@
 #include "app/picture_files.h"
 
+#include <cstring>
+
 #include "show/show.h"
 
 namespace velqua {
@@ -24,11 +26,18 @@ OpenResult PictureFiles::OpenForReading(std::string_view name) {
   }
   OpenResult result = files_.OpenForReading(pictureName_);
   pictureError_ = result.errorCode;
+  pictureAbsent_ = result.file == nullptr && result.absent;
+  pictureSystemError_ = result.systemError;
   return result;
 }
 
 bool PictureFiles::PictureMissing() const {
-  return pictureError_ == kFileNotFound || pictureError_ == kPathNotFound;
+  return pictureAbsent_ && (pictureError_ == kFileNotFound || pictureError_ == kPathNotFound);
+}
+
+int PictureFiles::PictureThereButRefused() const {
+  const bool notFound = pictureError_ == kFileNotFound || pictureError_ == kPathNotFound;
+  return notFound && !pictureAbsent_ ? pictureSystemError_ : 0;
 }
 
 std::string MissingPictureText(const PictureFiles& files, const std::string& currentFolder,
@@ -45,6 +54,11 @@ std::string MissingPictureText(const PictureFiles& files, const std::string& cur
     text += "velqua: the show's own picture is " + *bundledPicture + "\n";
   }
   return text;
+}
+
+std::string RefusedPictureText(const PictureFiles& files) {
+  return "velqua: " + files.PictureName() + " is there, but could not be opened: " +
+         std::strerror(files.PictureThereButRefused()) + "\n";
 }
 
 }  // namespace velqua

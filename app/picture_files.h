@@ -23,11 +23,16 @@ class PictureFiles : public FileSystem {
   // The picture was asked for and no file (or no folder on its path) was
   // there.
   bool PictureMissing() const;
+  // The picture was refused as not found though it is there: the system's
+  // reason (no descriptor left, say), or 0.
+  int PictureThereButRefused() const;
 
  private:
   FileSystem& files_;
   std::string pictureName_;
   int pictureError_ = 0;
+  bool pictureAbsent_ = false;
+  int pictureSystemError_ = 0;
 };
 
 // What standard error says after the show when the picture was missing:
@@ -35,5 +40,8 @@ class PictureFiles : public FileSystem {
 // bundledPicture: where an installed copy of the show's picture is, if any.
 std::string MissingPictureText(const PictureFiles& files, const std::string& currentFolder,
                                const std::optional<std::string>& bundledPicture);
+// What standard error says when the report was "File not found" for a
+// picture that is there: the system's reason.
+std::string RefusedPictureText(const PictureFiles& files);
 
 }  // namespace velqua

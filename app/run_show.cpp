@@ -1,6 +1,7 @@
 #include "app/run_show.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -23,6 +24,12 @@ constexpr const char* kNoTerminalMessage =
     "velqua: no terminal to show on: /dev/tty cannot be opened and neither standard input "
     "nor standard output is a terminal\n";
 
+// Nor is a show played that could not see a key: it would run to the
+// tune's end whatever was pressed.
+std::string KeysUnwatchedMessage(int error) {
+  return std::string("velqua: cannot watch the terminal's keys: ") + std::strerror(error) + "\n";
+}
+
 std::string CurrentFolder() {
   std::error_code error;
   const auto folder = std::filesystem::current_path(error);
@@ -37,6 +44,30 @@ std::optional<std::string> BundledPicture() {
   return std::nullopt;
 }
 
+// The show on a machine whose keys are watched; the status it ends with.
+int PlayShow(PosixMachine& machine, const std::optional<std::string>& picture,
+             bool& soundLeftBehind) {
+  SdlToneOutput tone;
+  const Platform real = machine.MakePlatform(tone);
+  PictureFiles files(real.files, picture);
+  Platform platform{real.display, real.keyboard, real.streams,    real.clock,
+                    files,        real.environment, real.tone};
+  Console console(platform);
+  // The hint comes straight after the report, so that it is there to
+  // read while the key prompt waits.
+  console.lifetime.afterReport = [&files, &real] {
+    if (files.PictureMissing()) {
+      real.streams.WriteError(MissingPictureText(files, CurrentFolder(), BundledPicture()));
+    } else if (files.PictureThereButRefused() != 0) {
+      real.streams.WriteError(RefusedPictureText(files));
+    }
+  };
+  Show show(console);
+  const int status = console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+  soundLeftBehind = tone.LeftWorkBehind();
+  return status;
+}
+
 }  // namespace
 
 // The machine takes the terminal over and gives it back on every way out.
@@ -45,28 +76,21 @@ std::optional<std::string> BundledPicture() {
 int RunShowOnThisMachine(const std::optional<std::string>& picture) {
   int status = kNoTerminalExit;
   bool soundLeftBehind = false;
+  int keyWatchFailure = 0;
   {
     PosixMachine machine;
     if (!machine.HasTerminal()) {
       std::cerr << kNoTerminalMessage;
       return kNoTerminalExit;
     }
-    SdlToneOutput tone;
-    const Platform real = machine.MakePlatform(tone);
-    PictureFiles files(real.files, picture);
-    Platform platform{real.display, real.keyboard, real.streams,    real.clock,
-                      files,        real.environment, real.tone};
-    Console console(platform);
-    // The hint comes straight after the report, so that it is there to
-    // read while the key prompt waits.
-    console.lifetime.afterReport = [&files, &real] {
-      if (files.PictureMissing()) {
-        real.streams.WriteError(MissingPictureText(files, CurrentFolder(), BundledPicture()));
-      }
-    };
-    Show show(console);
-    status = console.lifetime.StartProgram([&show] { show.ShowLogo(); });
-    soundLeftBehind = tone.LeftWorkBehind();
+    keyWatchFailure = machine.KeyWatchFailure();
+    if (keyWatchFailure == 0) {
+      status = PlayShow(machine, picture, soundLeftBehind);
+    }
+  }
+  if (keyWatchFailure != 0) {
+    std::cerr << KeysUnwatchedMessage(keyWatchFailure);  // with the terminal given back
+    return kNoTerminalExit;
   }
   if (soundLeftBehind) {
     // A sound server that does not answer holds a thread inside its

@@ -25,6 +25,12 @@ class File {
 struct OpenResult {
   std::unique_ptr<File> file;  // null on failure
   int errorCode = 0;
+  // Refused because nothing of that name is there (or no folder on its
+  // path): code 53 or 76 can also mean a file that is there and could not
+  // be opened (no descriptor left, say).
+  bool absent = false;
+  // The system's reason for a refusal (an errno), where it gave one.
+  int systemError = 0;
 };
 
 class FileSystem {

@@ -2,39 +2,30 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <system_error>
 
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/signal_free_thread.h"
 
 namespace velqua {
 
 InputWatch::InputWatch(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+    failure_ = errno;
     return;
   }
   stopRead_ = pipeFds[0];
   stopWrite_ = pipeFds[1];
-  // Signals stay with the threads that were there before: the handlers'
-  // give-back and job control expect them there, not in this wait.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_BLOCK, &all, &previous);
   // Pending from the start: whatever came before the watch is looked at.
   try {
-    ended_.store(false);
-    thread_ = std::thread([this] { Run(); });
-  } catch (const std::system_error&) {
-    pending_.store(true);
-    ended_.store(true);
+    thread_ = StartSignalFreeThread([this] { Run(); });
+  } catch (const std::system_error& error) {
+    failure_ = error.code().value();
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 InputWatch::~InputWatch() {
@@ -54,7 +45,7 @@ InputWatch::~InputWatch() {
 }
 
 void InputWatch::Rearm() {
-  if (Ended()) {
+  if (Ended() || !thread_.joinable()) {
     return;
   }
   pending_.store(false, std::memory_order_release);

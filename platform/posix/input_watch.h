@@ -15,7 +15,8 @@ namespace velqua {
 class InputWatch {
  public:
   // Starts watching; wakeFd may be -1. Without a thread (none could be
-  // made) the watch is always pending, so every look looks.
+  // made, Failure() says why) the watch is always pending, so every look
+  // looks.
   InputWatch(int fd, int wakeFd);
   ~InputWatch();
   InputWatch(const InputWatch&) = delete;
@@ -27,6 +28,9 @@ class InputWatch {
   // up (or failed) the watch has ended and stays pending.
   void Rearm();
   bool Ended() const { return ended_.load(std::memory_order_acquire); }
+  // The errno of what kept the watch from starting its thread; 0 when it
+  // runs.
+  int Failure() const { return failure_; }
 
  private:
   void Run();
@@ -36,8 +40,9 @@ class InputWatch {
   int wakeFd_;
   int stopRead_ = -1;
   int stopWrite_ = -1;
+  int failure_ = 0;
   std::atomic<bool> pending_{true};
-  std::atomic<bool> ended_{true};
+  std::atomic<bool> ended_{false};
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };

@@ -77,9 +77,8 @@ void PosixDisplay::Attend(bool redrawNow) {
   if (ownership_ == nullptr) {
     return;
   }
-  const bool resized = ownership_->TakeResized();
-  const bool continued = ownership_->TakeContinued();
-  if (!resized && !continued) {
+  const JobControl::Attention attention = ownership_->Jobs().TakeAttention();
+  if (!attention.resized && !attention.redraw) {
     return;
   }
   if (redrawNow) {

@@ -35,8 +35,9 @@ class PosixDisplay final : public Display {
   // it would with nothing drawn.
   void HandOver();
 
-  // After a resize or a job stop: the window size again and, unless a frame
-  // is about to be written anyway, a full redraw now.
+  // What job control asked for (a resize, a continue, raw mode taken back):
+  // the window size again and, unless a frame is about to be written
+  // anyway, a full redraw now.
   void Attend(bool redrawNow);
   // The window size again and every cell drawn anew.
   void Redraw();

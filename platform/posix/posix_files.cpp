@@ -164,6 +164,14 @@ OpenResult Opened(int fd, int keyDescriptor) {
   return {std::make_unique<PosixFile>(fd, keyDescriptor), 0};
 }
 
+OpenResult Refused(int errnoValue) {
+  OpenResult result;
+  result.errorCode = FileErrorCode(errnoValue, FileStep::Open);
+  result.absent = errnoValue == ENOENT || errnoValue == ENOTDIR;
+  result.systemError = errnoValue;
+  return result;
+}
+
 }  // namespace
 
 int FileErrorCode(int errnoValue, FileStep step) {
@@ -200,13 +208,13 @@ std::optional<std::string> FindIgnoringCase(std::string_view path) {
 
 OpenResult PosixFileSystem::OpenForReading(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) {
-    return {nullptr, FileErrorCode(ENOENT, FileStep::Open)};  // no such name can exist
+    return Refused(ENOENT);  // no such name can exist
   }
   const std::string path(name);
   int fd = OpenReadOnly(path);
   if (fd < 0 && errno == ENOENT) {
     if (FolderMissing(Split(path).folder)) {
-      return {nullptr, FileErrorCode(ENOTDIR, FileStep::Open)};
+      return Refused(ENOTDIR);
     }
     if (const auto other = FindIgnoringCase(path)) {
       fd = OpenReadOnly(*other);
@@ -215,7 +223,7 @@ OpenResult PosixFileSystem::OpenForReading(std::string_view name) {
     }
   }
   if (fd < 0) {
-    return {nullptr, FileErrorCode(errno, FileStep::Open)};
+    return Refused(errno);
   }
   return Opened(fd, keyDescriptor_);
 }

@@ -20,13 +20,14 @@ constexpr PcKey kEnter{13, 28};
 
 PosixKeyboard::PosixKeyboard(TerminalDevice* terminal, int wakeDescriptor,
                              KeyDecoderOptions options)
-    : terminal_(terminal), wakeDescriptor_(wakeDescriptor), decoder_(options) {}
+    : terminal_(terminal), wakeDescriptor_(wakeDescriptor), decoder_(options) {
+  if (terminal_ != nullptr) {
+    watch_ = std::make_unique<InputWatch>(terminal_->Descriptor(), wakeDescriptor_);
+  }
+}
 
 std::optional<PcKey> PosixKeyboard::TakeKey() {
   if (keys_.empty()) {
-    if (!watch_ && terminal_ != nullptr && !gone_) {
-      watch_ = std::make_unique<InputWatch>(terminal_->Descriptor(), wakeDescriptor_);
-    }
     if (pacer_.Count()) {
       EndBurst();
       Look();
@@ -58,9 +59,6 @@ void PosixKeyboard::EndBurst() {
     } else {
       Wait(deadline);
     }
-  }
-  if (upkeep_) {
-    upkeep_();
   }
   pacer_.StartBurst(MonotonicNowNanoseconds());
 }

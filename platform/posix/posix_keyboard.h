@@ -22,15 +22,16 @@ namespace velqua {
 class PosixKeyboard final : public Keyboard {
  public:
   // The terminal may be null; wakeDescriptor (or -1) interrupts a wait when
-  // a signal wants attention.
+  // a signal wants attention. The terminal's input is watched from here on.
   PosixKeyboard(TerminalDevice* terminal, int wakeDescriptor, KeyDecoderOptions options);
 
   // Runs whenever a signal wanted attention: the display's redraw after a
   // resize or a job stop.
   void SetAttention(std::function<void()> attention) { attention_ = std::move(attention); }
-  // Runs at the end of every burst of looks: keeping the terminal's modes
-  // (someone may have changed them under the program).
-  void SetUpkeep(std::function<void()> upkeep) { upkeep_ = std::move(upkeep); }
+
+  // The errno of what kept the terminal's input from being watched (no
+  // descriptor or thread left); 0 when it is, or there is no terminal.
+  int WatchFailure() const { return watch_ ? watch_->Failure() : 0; }
 
   // Never waits for a key. Looks are paced (see LookPacer): inside a burst
   // a look costs one atomic load unless the watch saw input or a signal
@@ -71,10 +72,9 @@ class PosixKeyboard final : public Keyboard {
   std::vector<std::string> statusReplies_;
   std::optional<std::int64_t> lateReportsUntil_;
   std::function<void()> attention_;
-  std::function<void()> upkeep_;
   bool gone_ = false;
   LookPacer pacer_;
-  std::unique_ptr<InputWatch> watch_;  // from the first TakeKey on
+  std::unique_ptr<InputWatch> watch_;  // with a terminal only
 };
 
 }  // namespace velqua

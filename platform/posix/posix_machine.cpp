@@ -41,7 +41,7 @@ struct PosixMachine::Parts {
   PosixFileSystem files{KeyDescriptor(terminal.get(), streams)};
   std::unique_ptr<TerminalOwnership> ownership = Own(terminal.get(), streams);
   const bool utf8 = LocaleIsUtf8(environment);
-  PosixKeyboard keyboard{terminal.get(), ownership ? ownership->WakeDescriptor() : -1,
+  PosixKeyboard keyboard{terminal.get(), ownership ? ownership->Jobs().WakeDescriptor() : -1,
                          KeyDecoderOptions{utf8, 25'000'000}};
   PosixDisplay display{terminal.get(), ownership.get(), keyboard,
                        RendererOptions{ColourModeOf(environment), utf8},
@@ -50,19 +50,17 @@ struct PosixMachine::Parts {
 
 PosixMachine::PosixMachine() : parts_(std::make_unique<Parts>()) {
   parts_->keyboard.SetAttention([display = &parts_->display] { display->Attend(true); });
-  if (TerminalOwnership* ownership = parts_->ownership.get()) {
-    parts_->keyboard.SetUpkeep([ownership, display = &parts_->display] {
-      if (ownership->KeepRawMode()) {
-        display->Redraw();
-      }
-    });
-  }
   parts_->streams.SetBeforeConsoleOutput([display = &parts_->display] { display->HandOver(); });
 }
 
 PosixMachine::~PosixMachine() = default;
 
 bool PosixMachine::HasTerminal() const { return parts_->terminal != nullptr; }
+
+int PosixMachine::KeyWatchFailure() const {
+  const int ownership = parts_->ownership ? parts_->ownership->Failure() : 0;
+  return ownership != 0 ? ownership : parts_->keyboard.WatchFailure();
+}
 
 Platform PosixMachine::MakePlatform(ToneOutput& tone) {
   return Platform{parts_->display, parts_->keyboard, parts_->streams,     parts_->clock,

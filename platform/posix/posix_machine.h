@@ -27,6 +27,11 @@ class PosixMachine {
   // one standard input or output is on.
   bool HasTerminal() const;
 
+  // The errno of what keeps the terminal's keys and signals from being
+  // watched (a limit on open files or threads); 0 when they are. A show
+  // that cannot see its keys would play blind to the tune's end.
+  int KeyWatchFailure() const;
+
  private:
   struct Parts;
   std::unique_ptr<Parts> parts_;

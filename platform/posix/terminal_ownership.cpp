@@ -1,14 +1,11 @@
 #include "platform/posix/terminal_ownership.h"
 
-#include <fcntl.h>
 #include <termios.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
-#include <cerrno>
+#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 
 #include "platform/posix/signal_catalogue.h"
@@ -17,20 +14,11 @@ namespace velqua {
 
 namespace {
 
-// Given back on every way out: colours reset, cursor shown. The cells stay
-// as they are. Synchronized output is ended only when a frame was cut off
-// inside it: an end without a start is an error to some terminals (kitty
-// logs it).
-constexpr char kGiveBackBytes[] = "\x1b[0m\x1b[?25h";
-constexpr char kEndSynchronized[] = "\x1b[?2026l";
-
 // Signals that end the process (kEndingSignals): give the terminal back,
 // then die by the same signal so that the parent sees why. Faults
 // (kFaultSignals): give the terminal back, then let the handler found at
 // start (the default, or a sanitizer's) deal with them.
-// A stop of the job, asked from the keyboard's driver or from outside
-// (TSTP), or for reading (TTIN) or writing (TTOU) while in the background:
-// the terminal goes back to the shell before the job stops.
+// Job control's (job_control.h says what each does).
 constexpr std::array kJobSignals = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH, SIGPIPE};
 
 constexpr std::size_t kHandledSignals =
@@ -66,15 +54,8 @@ termios StateToGiveBack(const termios& found) {
 }  // namespace
 
 struct TerminalOwnership::Shared {
-  int fd = -1;
-  termios found{};
-  termios raw{};
-  int wakeRead = -1;
-  int wakeWrite = -1;
-  volatile std::sig_atomic_t givenBack = 1;
-  volatile std::sig_atomic_t resized = 0;
-  volatile std::sig_atomic_t continued = 0;
-  volatile std::sig_atomic_t frameOpen = 0;
+  TerminalHold hold;
+  JobControl jobs{hold};
   struct Previous {
     int signal = 0;
     struct sigaction action {};
@@ -86,63 +67,17 @@ struct TerminalOwnership::Shared {
 
 namespace {
 
-// The one piece of process-wide state: signal dispositions and the
-// terminate handler belong to the process, not to an object, so their
-// handlers can only find the terminal's settings through a process-wide
-// pointer. It is set while a TerminalOwnership exists and read only by the
+// Process-wide state (job control has the other piece): signal
+// dispositions and the terminate handler belong to the process, not to an
+// object, so their handlers can only find the terminal's settings through
+// a process-wide pointer. It is set while a TerminalOwnership exists and read only by the
 // handlers below. A lock-free atomic pointer is safe to read in a handler.
 std::atomic<TerminalOwnership::Shared*> gOwner{nullptr};
 static_assert(std::atomic<TerminalOwnership::Shared*>::is_always_lock_free);
 
-// Async-signal-safe: only write(), tcsetattr() and flags.
-void GiveBack(TerminalOwnership::Shared& shared) {
-  if (shared.givenBack) {
-    return;
-  }
-  shared.givenBack = 1;
-  ssize_t ignored = 0;
-  if (shared.frameOpen) {
-    ignored = write(shared.fd, kEndSynchronized, sizeof kEndSynchronized - 1);
-  }
-  ignored = write(shared.fd, kGiveBackBytes, sizeof kGiveBackBytes - 1);
-  (void)ignored;
-  tcsetattr(shared.fd, TCSANOW, &shared.found);
-}
-
-void TakeBack(TerminalOwnership::Shared& shared) {
-  tcsetattr(shared.fd, TCSANOW, &shared.raw);
-  shared.givenBack = 0;
-}
-
-// Without job control on this terminal (it is not the controlling one)
-// every process counts as in the foreground.
-bool InForeground(const TerminalOwnership::Shared& shared) {
-  const pid_t foreground = tcgetpgrp(shared.fd);
-  return foreground < 0 || foreground == getpgrp();
-}
-
-// Continued, after any stop, ours (TSTP) or one nobody can catch (STOP):
-// whoever had the terminal meanwhile set its own modes. In the foreground
-// the terminal is ours again; put in the background (bg), the job stops
-// again until it is brought back, as a full-screen program must, rather
-// than draw over the shell's prompt.
-void Resume(TerminalOwnership::Shared& shared) {
-  while (!InForeground(shared)) {
-    raise(SIGSTOP);
-  }
-  TakeBack(shared);
-  shared.continued = 1;
-}
-
-void Wake(const TerminalOwnership::Shared& shared) {
-  const char byte = 1;
-  ssize_t ignored = write(shared.wakeWrite, &byte, 1);  // full pipe: already awake
-  (void)ignored;
-}
-
 void OnEndingSignal(int signal) {
   if (auto* shared = gOwner.load()) {
-    GiveBack(*shared);
+    GiveBack(shared->hold);
   }
   // SA_RESETHAND made the disposition the default again; the signal is
   // blocked until this handler returns, and then ends the process.
@@ -151,7 +86,7 @@ void OnEndingSignal(int signal) {
 
 void OnFaultSignal(int signal) {
   if (auto* shared = gOwner.load()) {
-    GiveBack(*shared);
+    GiveBack(shared->hold);
     for (std::size_t i = 0; i < shared->previousCount; ++i) {
       if (shared->previous[i].signal == signal) {
         sigaction(signal, &shared->previous[i].action, nullptr);
@@ -162,34 +97,10 @@ void OnFaultSignal(int signal) {
   raise(signal);
 }
 
-void OnJobSignal(int signal) {
-  const int savedErrno = errno;
-  auto* shared = gOwner.load();
-  if (shared != nullptr) {
-    if (signal == SIGTSTP || signal == SIGTTIN || signal == SIGTTOU) {
-      // In the background the terminal is the shell's already: its modes
-      // are not ours to set.
-      if (InForeground(*shared)) {
-        GiveBack(*shared);
-      }
-      raise(SIGSTOP);
-      Resume(*shared);
-    } else if (signal == SIGCONT) {
-      Resume(*shared);
-    } else if (signal == SIGWINCH) {
-      shared->resized = 1;
-    }
-    if (signal != SIGPIPE) {
-      Wake(*shared);
-    }
-  }
-  errno = savedErrno;
-}
-
 [[noreturn]] void OnTerminate() {
   auto* shared = gOwner.load();
   if (shared != nullptr) {
-    GiveBack(*shared);
+    GiveBack(shared->hold);
     if (shared->previousTerminate != nullptr) {
       shared->previousTerminate();
     }
@@ -227,7 +138,7 @@ void InstallHandlers(TerminalOwnership::Shared& shared) {
     Install(shared, signal, OnFaultSignal, SA_RESETHAND, false);
   }
   for (const int signal : kJobSignals) {
-    Install(shared, signal, OnJobSignal, SA_RESTART, signal != SIGCONT);
+    Install(shared, signal, JobControl::OnSignal, SA_RESTART, signal != SIGCONT);
   }
   shared.previousTerminate = std::set_terminate(OnTerminate);
 }
@@ -244,93 +155,46 @@ void RemoveHandlers(TerminalOwnership::Shared& shared) {
 
 TerminalOwnership::TerminalOwnership(int terminalFd, bool keepInterruptKeys)
     : shared_(std::make_unique<Shared>()) {
-  shared_->fd = terminalFd;
+  TerminalHold& hold = shared_->hold;
+  hold.fd = terminalFd;
   termios found{};
   if (tcgetattr(terminalFd, &found) != 0) {
     return;
   }
-  shared_->found = StateToGiveBack(found);
-  shared_->raw = shared_->found;
-  cfmakeraw(&shared_->raw);
-  shared_->raw.c_cc[VMIN] = 0;
-  shared_->raw.c_cc[VTIME] = 0;
+  hold.found = StateToGiveBack(found);
+  hold.raw = hold.found;
+  cfmakeraw(&hold.raw);
+  hold.raw.c_cc[VMIN] = 0;
+  hold.raw.c_cc[VTIME] = 0;
   if (keepInterruptKeys) {
-    shared_->raw.c_lflag |= shared_->found.c_lflag & ISIG;
-  }
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    shared_->wakeRead = pipeFds[0];
-    shared_->wakeWrite = pipeFds[1];
+    hold.raw.c_lflag |= hold.found.c_lflag & ISIG;
   }
   Shared* expected = nullptr;
   if (!gOwner.compare_exchange_strong(expected, shared_.get())) {
     return;  // another owner holds the terminal already
   }
+  // Job control acts from its first signal on: taking raw mode in the
+  // background is itself a TTOU, which stops the job until it is brought
+  // to the foreground.
+  shared_->jobs.Begin();
   InstallHandlers(*shared_);
-  TakeBack(*shared_);
+  TakeBack(hold);
 }
 
 TerminalOwnership::~TerminalOwnership() {
   Shared& self = *shared_;
   if (gOwner.load() == &self) {
+    self.jobs.End();
     RemoveHandlers(self);
     gOwner.store(nullptr);
   }
-  GiveBack(self);
-  if (self.wakeRead >= 0) {
-    close(self.wakeRead);
-    close(self.wakeWrite);
-  }
+  GiveBack(self.hold);
 }
 
-int TerminalOwnership::WakeDescriptor() const { return shared_->wakeRead; }
+JobControl& TerminalOwnership::Jobs() { return shared_->jobs; }
 
-void TerminalOwnership::DrainWake() {
-  char buffer[64];
-  while (shared_->wakeRead >= 0 && read(shared_->wakeRead, buffer, sizeof buffer) > 0) {
-  }
-}
+int TerminalOwnership::Failure() const { return shared_->jobs.Failure(); }
 
-void TerminalOwnership::SetFrameOpen(bool open) { shared_->frameOpen = open ? 1 : 0; }
-
-bool TerminalOwnership::TakeResized() {
-  const bool resized = shared_->resized != 0;
-  shared_->resized = 0;
-  return resized;
-}
-
-namespace {
-
-// The settings raw mode is about; a driver may report other bits (the
-// line's speed, say) otherwise than they were set.
-bool SameRawModes(const termios& a, const termios& b) {
-  constexpr tcflag_t kInput = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON;
-  constexpr tcflag_t kLocal = ICANON | ECHO | ECHONL | ISIG | IEXTEN;
-  constexpr tcflag_t kControl = CSIZE | PARENB;
-  return (a.c_iflag & kInput) == (b.c_iflag & kInput) &&
-         (a.c_oflag & OPOST) == (b.c_oflag & OPOST) &&
-         (a.c_lflag & kLocal) == (b.c_lflag & kLocal) &&
-         (a.c_cflag & kControl) == (b.c_cflag & kControl) && a.c_cc[VMIN] == b.c_cc[VMIN] &&
-         a.c_cc[VTIME] == b.c_cc[VTIME];
-}
-
-}  // namespace
-
-bool TerminalOwnership::TakeContinued() {
-  const bool continued = shared_->continued != 0;
-  shared_->continued = 0;
-  return continued;
-}
-
-bool TerminalOwnership::KeepRawMode() {
-  Shared& self = *shared_;
-  termios now{};
-  if (self.givenBack || gOwner.load() != &self || tcgetattr(self.fd, &now) != 0 ||
-      SameRawModes(now, self.raw)) {
-    return false;
-  }
-  tcsetattr(self.fd, TCSANOW, &self.raw);
-  return true;
-}
+void TerminalOwnership::SetFrameOpen(bool open) { shared_->hold.frameOpen.store(open ? 1 : 0); }
 
 }  // namespace velqua

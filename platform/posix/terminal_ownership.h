@@ -1,9 +1,9 @@
 // The terminal as the program's own: raw mode for as long as the program
 // runs, and the terminal given back as it was found on every way out
 // (normal end, a signal from outside, a fatal signal, std::terminate, a job
-// stop by TSTP, TTIN or TTOU), with the picture left on the screen. Every
-// continue, after those stops or after SIGSTOP, which nobody can catch,
-// takes raw mode back and asks for a redraw. A terminal found in another
+// stop by TSTP, TTIN or TTOU), with the picture left on the screen. What
+// happens on a stop, a continue, a resize or modes changed under the
+// program is job control's (job_control.h). A terminal found in another
 // program's polling raw mode is given back cooked.
 //
 // Ctrl+C, Ctrl+Z, Ctrl+\ and Ctrl+S / Ctrl+Q reach the program as the codes
@@ -13,9 +13,9 @@
 // terminal back first).
 #pragma once
 
-#include <csignal>
-#include <cstdint>
 #include <memory>
+
+#include "platform/posix/job_control.h"
 
 namespace velqua {
 
@@ -29,25 +29,15 @@ class TerminalOwnership {
   TerminalOwnership(const TerminalOwnership&) = delete;
   TerminalOwnership& operator=(const TerminalOwnership&) = delete;
 
-  // A descriptor that becomes readable when a signal wants attention.
-  int WakeDescriptor() const;
-  // Empties the wake descriptor.
-  void DrainWake();
-
-  // Takes raw mode back if the terminal's modes were changed under the
-  // program (`stty sane` from another shell sends no signal); true when it
-  // had to, as the terminal may have echoed keys over the picture. One
-  // tcgetattr when nothing changed.
-  bool KeepRawMode();
+  // Stops, continues, resizes and modes changed under the program.
+  JobControl& Jobs();
+  // The errno of what job control could not make (its wake descriptor, its
+  // keeper); 0 when the terminal's keys and signals can be watched.
+  int Failure() const;
 
   // A frame in synchronized output is being written: a way out taken before
   // it is all written ends synchronized output too.
   void SetFrameOpen(bool open);
-
-  // Whether the window changed size, or the job was continued after a stop
-  // (the terminal lost its picture meanwhile), since the last call.
-  bool TakeResized();
-  bool TakeContinued();
 
   // The shared state the signal handlers reach; defined in the .cpp.
   struct Shared;

@@ -208,10 +208,12 @@ class VirtualFile final : public File {
 OpenResult VirtualFiles::OpenForReading(std::string_view name) {
   const auto found = entries.find(name);
   if (found == entries.end()) {
-    return {nullptr, 53};
+    return {nullptr, 53, true};
   }
-  if (found->second.openError != 0) {
-    return {nullptr, found->second.openError};
+  const Entry& entry = found->second;
+  if (entry.openError != 0) {
+    const bool notFound = entry.openError == 53 || entry.openError == 76;
+    return {nullptr, entry.openError, notFound && !entry.there, entry.openErrno};
   }
   return {std::make_unique<VirtualFile>(found->second, openFiles), 0};
 }

@@ -141,6 +141,10 @@ class VirtualFiles final : public FileSystem {
     int openError = 0;                  // refuse the open with this code
     std::optional<std::size_t> failAt;  // refuse reads from this offset on
     int readError = 54;
+    // Refused as not found (53, 76), though the file is there, for this
+    // reason of the system's (EMFILE, say).
+    bool there = false;
+    int openErrno = 0;
   };
   OpenResult OpenForReading(std::string_view name) override;
 

@@ -190,3 +190,31 @@ press_until_ended() {
   done
   fail "the program did not end on $key"
 }
+
+# --- job control under an interactive shell ---------------------------------
+
+# shell_case NAME [COMMAND]: an interactive bash in a pane of its own that
+# runs the show in the case's folder by COMMAND ("bash ./show.sh", its
+# foreground job, unless told otherwise). What the shell runs after the
+# show is typed once it has ended: a stopped job would not hold back the
+# rest of a line.
+shell_case() {
+  local name=$1 start=${2:-bash ./show.sh} dir="$TMP/$1"
+  mkdir -p "$dir" && cp "$PICTURE" "$dir/VELQUA.SCR"
+  printf 'echo $$ >pid\nexec "%s"\n' "$VELQUA" >"$dir/show.sh"
+  printf 'echo $? >rc\nstty -g >stty.after\nprintf AFTER-MARK\n' >"$dir/after.sh"
+  t new-session -d -s "$name" -x 80 -y 25 -c "$dir" -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
+    -e SDL_AUDIODRIVER=dummy -e PS1='$ ' "bash --noprofile --norc -i"
+  CURRENT=$name
+  modes_of "$name" >"$dir/modes.before"
+  t send-keys -t "$name" "stty -g >stty.before" Enter "$start" Enter
+}
+state_of() { awk '{print $3}' "/proc/$1/stat" 2>/dev/null; }
+is_stopped() { [ "$(state_of "$1")" = T ]; }
+is_running() { local s; s=$(state_of "$1"); [ -n "$s" ] && [ "$s" != T ]; }
+is_gone() { [ -z "$(state_of "$1")" ]; }
+tty_of() { t display -p -t "$1" '#{pane_tty}'; }
+# The show's raw mode: no signals from keys, reads that return at once (the
+# shell's line editor keeps signals and waits for a byte).
+is_raw() { stty -F "$1" -a | grep -q -- '-isig' && stty -F "$1" -a | grep -q 'min = 0'; }
+is_not_raw() { ! is_raw "$1"; }

@@ -6,29 +6,6 @@
 # `bg` leaves the show stopped, not drawing over the shell.
 source "$(dirname "$0")/lib.sh"
 
-# An interactive bash in each pane; the show is its foreground job. What
-# the shell runs after the show is typed once it has ended: a stopped job
-# would not hold back the rest of a line.
-shell_case() {
-  local name=$1 dir="$TMP/$1"
-  mkdir -p "$dir" && cp "$PICTURE" "$dir/VELQUA.SCR"
-  printf 'echo $$ >pid\nexec "%s"\n' "$VELQUA" >"$dir/show.sh"
-  printf 'echo $? >rc\nstty -g >stty.after\nprintf AFTER-MARK\n' >"$dir/after.sh"
-  t new-session -d -s "$name" -x 80 -y 25 -c "$dir" -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
-    -e SDL_AUDIODRIVER=dummy -e PS1='$ ' "bash --noprofile --norc -i"
-  CURRENT=$name
-  modes_of "$name" >"$dir/modes.before"
-  t send-keys -t "$name" "stty -g >stty.before" Enter "bash ./show.sh" Enter
-}
-state_of() { awk '{print $3}' "/proc/$1/stat" 2>/dev/null; }
-is_stopped() { [ "$(state_of "$1")" = T ]; }
-is_running() { local s; s=$(state_of "$1"); [ -n "$s" ] && [ "$s" != T ]; }
-is_gone() { [ -z "$(state_of "$1")" ]; }
-tty_of() { t display -p -t "$1" '#{pane_tty}'; }
-# The show's raw mode: no signals from keys, reads that return at once (the
-# shell's line editor keeps signals and waits for a byte).
-is_raw() { stty -F "$1" -a | grep -q -- '-isig' && stty -F "$1" -a | grep -q 'min = 0'; }
-is_not_raw() { ! is_raw "$1"; }
 shows_picture() { screen_has "$1" "$MARK_TEXT"; }
 # The shell clears its screen, so that only a redraw brings the picture back.
 clear_under() { t send-keys -t "$1" "clear" Enter; }

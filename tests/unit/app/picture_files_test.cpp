@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <span>
 #include <string>
@@ -31,6 +32,7 @@ TEST(PictureFiles, AMissingPictureIsExplained) {
     int openError;  // 0: no such file at all
     bool missing;
     const char* text;
+    int thereButErrno = 0;  // refused as not found though there, for this reason
   };
   const Row rows[] = {
       {std::nullopt, 0, true, "velqua: no picture: VELQUA.SCR was looked for in /home/u/show.\n"},
@@ -38,16 +40,27 @@ TEST(PictureFiles, AMissingPictureIsExplained) {
       {"/pics/a.scr", 0, true,
        "velqua: no picture: /pics/a.scr was looked for and is not there.\n"},
       {"a.scr", 75, false, ""},  // there, but refused: the report says enough
+      // There, but no descriptor was left: "File not found" is the report,
+      // and no hint to give the path of a picture that was given.
+      {"b.scr", 53, false, "velqua: b.scr is there, but could not be opened: Too many open files\n",
+       EMFILE},
   };
   for (const Row& row : rows) {
     VirtualFiles files;
     if (row.openError != 0) {
-      files.entries[row.given.value_or("VELQUA.SCR")].openError = row.openError;
+      VirtualFiles::Entry& entry = files.entries[row.given.value_or("VELQUA.SCR")];
+      entry.openError = row.openError;
+      entry.there = row.thereButErrno != 0;
+      entry.openErrno = row.thereButErrno;
     }
     PictureFiles picture(files, row.given);
     EXPECT_EQ(picture.OpenForReading("VELQUA.SCR").file, nullptr);
     const std::string name = row.given.value_or("-");
     EXPECT_EQ(picture.PictureMissing(), row.missing) << name;
+    EXPECT_EQ(picture.PictureThereButRefused(), row.thereButErrno) << name;
+    if (row.thereButErrno != 0) {
+      EXPECT_EQ(RefusedPictureText(picture), row.text);
+    }
     if (!row.missing) {
       continue;
     }

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_files.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,6 +130,40 @@ TEST_F(PosixFilesInFolder, FailuresGiveTheirCodes) {
     ReadAll("secret", &code);
     EXPECT_EQ(code, 75) << "no permission";
   }
+}
+
+// "File not found" is also the code of a file that is there and could not
+// be opened; only a refusal for want of the file says it is absent.
+TEST_F(PosixFilesInFolder, ARefusalSaysWhetherTheFileIsThere) {
+  Write("plain", "x");
+  fs::create_directory("folder");
+  struct Case {
+    std::string_view name;
+    bool absent;
+    int systemError;
+  };
+  const Case cases[] = {
+      {"missing", true, ENOENT},
+      {"nofolder/file", true, ENOTDIR},
+      {"plain/file", true, ENOTDIR},
+      {std::string_view("pla\0in", 6), true, ENOENT},
+      {"folder", false, 0},  // opened; the read refuses it
+  };
+  PosixFileSystem files;
+  for (const Case& c : cases) {
+    const OpenResult opened = files.OpenForReading(c.name);
+    EXPECT_EQ(opened.absent, c.absent) << c.name;
+    EXPECT_EQ(opened.systemError, c.systemError) << c.name;
+  }
+  // No descriptor left: the file is there.
+  const auto openWithoutDescriptors = [&files] {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_NOFILE, &none);
+    const OpenResult opened = files.OpenForReading("plain");
+    const bool there = opened.errorCode == 53 && !opened.absent && opened.systemError == EMFILE;
+    std::_Exit(there ? 0 : 1);
+  };
+  EXPECT_EXIT(openWithoutDescriptors(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PosixFilesInFolder, ShortFileReadsWhatItHas) {

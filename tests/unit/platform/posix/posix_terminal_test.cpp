@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -294,14 +296,46 @@ TEST_F(PseudoTerminal, OwnershipNeverGivesBackAnotherProgramsRawMode) {
 TEST_F(PseudoTerminal, OwnershipIsRawAgainOnEveryContinue) {
   TerminalOwnership ownership(device_->Descriptor(), false);
   const termios raw = Settings();
-  EXPECT_FALSE(ownership.TakeContinued());
+  EXPECT_FALSE(ownership.Jobs().TakeAttention().redraw);
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_EQ(tcsetattr(device_->Descriptor(), TCSANOW, &found_), 0);  // the shell's
     raise(SIGCONT);
     EXPECT_TRUE(Same(Settings(), raw)) << "pass " << pass;
-    EXPECT_TRUE(ownership.TakeContinued()) << "pass " << pass;
-    ownership.DrainWake();
+    EXPECT_TRUE(ownership.Jobs().TakeAttention().redraw) << "pass " << pass;
+    ownership.Jobs().DrainWake();
   }
+}
+
+// A continue that comes while a stop is being handled (signal storms, a
+// quick `fg`): it waits, blocked, while the handler gives the terminal
+// back. Stopping then would throw it away and leave the job stopped for
+// good; it cancels the stop instead, and raw mode comes back. Run in a
+// child so that a stop that does happen is seen, not suffered.
+TEST_F(PseudoTerminal, ContinueDuringAStopIsNeverLost) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TerminalOwnership ownership(device_->Descriptor(), false);
+    const termios raw = Settings();
+    sigset_t continueOnly;
+    sigemptyset(&continueOnly);
+    sigaddset(&continueOnly, SIGCONT);
+    sigprocmask(SIG_BLOCK, &continueOnly, nullptr);
+    kill(getpid(), SIGCONT);          // waits, as it would inside the handler
+    JobControl::OnSignal(SIGTSTP);    // the stop's handler at work
+    const bool givenBack = Same(Settings(), found_);
+    sigprocmask(SIG_UNBLOCK, &continueOnly, nullptr);  // the continue's handler runs
+    _exit(givenBack && Same(Settings(), raw) && ownership.Jobs().TakeAttention().redraw ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  if (WIFSTOPPED(status)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the job stopped for good: the continue was thrown away";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "given back for the stop, then raw again";
 }
 
 // Without a controlling terminal the streams' terminal is opened by name:
@@ -342,20 +376,26 @@ TEST_F(PseudoTerminal, ReadsNeverWaitForALine) {
   EXPECT_EQ(TakeArrived(keyboard), (PcKey{'b', 48}));
 }
 
-// ... and the end of a burst of looks takes raw mode back, so that a key
-// comes without Enter.
+// ... and raw mode comes back without a single look (the show may be busy
+// with a figure's dance for a second at a time), with a redraw asked for
+// and the wait woken, so that a key comes without Enter.
 TEST_F(PseudoTerminal, ModesChangedUnderTheProgramAreTakenBack) {
   TerminalOwnership ownership(device_->Descriptor(), false);
-  EXPECT_FALSE(ownership.KeepRawMode());
+  const termios raw = Settings();
+  JobControl& jobs = ownership.Jobs();
+  EXPECT_FALSE(jobs.TakeAttention().redraw);
   ASSERT_EQ(tcsetattr(device_->Descriptor(), TCSANOW, &found_), 0);
-  PosixKeyboard keyboard(device_.get(), ownership.WakeDescriptor(), {});
-  int retaken = 0;
-  keyboard.SetUpkeep([&] { retaken += ownership.KeepRawMode() ? 1 : 0; });
+  const std::int64_t giveUp = InMilliseconds(10'000);
+  while (!Same(Settings(), raw) && MonotonicNowNanoseconds() < giveUp) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(Same(Settings(), raw));
+  pollfd wake{jobs.WakeDescriptor(), POLLIN, 0};
+  EXPECT_EQ(poll(&wake, 1, 10'000), 1);
+  EXPECT_TRUE(jobs.TakeAttention().redraw);
+  PosixKeyboard keyboard(device_.get(), jobs.WakeDescriptor(), {});
   ASSERT_EQ(write(master_, "q", 1), 1);
   EXPECT_EQ(TakeArrived(keyboard), (PcKey{'q', 16}));
-  EXPECT_EQ(retaken, 1);
-  EXPECT_FALSE(Settings().c_lflag & (ICANON | ECHO));
-  EXPECT_FALSE(ownership.KeepRawMode());
 }
 
 TEST_F(PseudoTerminal, OwnershipKeepsInterruptKeysWhenAsked) {
@@ -366,13 +406,14 @@ TEST_F(PseudoTerminal, OwnershipKeepsInterruptKeysWhenAsked) {
 
 TEST_F(PseudoTerminal, ResizeSignalIsReportedAndWakes) {
   TerminalOwnership ownership(device_->Descriptor(), false);
-  EXPECT_FALSE(ownership.TakeResized());
+  JobControl& jobs = ownership.Jobs();
+  EXPECT_FALSE(jobs.TakeAttention().resized);
   raise(SIGWINCH);
-  EXPECT_TRUE(ownership.TakeResized());
-  EXPECT_FALSE(ownership.TakeResized());
-  pollfd wake{ownership.WakeDescriptor(), POLLIN, 0};
+  EXPECT_TRUE(jobs.TakeAttention().resized);
+  EXPECT_FALSE(jobs.TakeAttention().resized);
+  pollfd wake{jobs.WakeDescriptor(), POLLIN, 0};
   EXPECT_EQ(poll(&wake, 1, 0), 1);
-  ownership.DrainWake();
+  jobs.DrainWake();
   EXPECT_EQ(poll(&wake, 1, 0), 0);
 }
 
