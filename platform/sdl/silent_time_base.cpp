@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/audio/tick_time.h"
 #include "platform/posix/monotonic_sleep.h"
 
 namespace velqua {
@@ -20,13 +21,6 @@ constexpr std::int64_t kTicksPerWake = 24;
 // which would rush through the music.
 constexpr std::int64_t kMaxLagNanoseconds = 100'000'000;
 
-// Nanoseconds from the time base's start to the start of its tick T:
-// ceil(T x 2048 x 10^9 / 1193180).
-std::int64_t TickOffsetNanoseconds(std::int64_t tick) {
-  const std::int64_t numerator = tick * kTickNumerator * 1'000'000'000;
-  return (numerator + kTickDenominator - 1) / kTickDenominator;
-}
-
 }  // namespace
 
 void SilentTimeBase::Run() {
@@ -34,7 +28,7 @@ void SilentTimeBase::Run() {
   std::int64_t nextTick = 1;
   std::int64_t ticksThisWake = kTicksPerWake;
   for (;;) {
-    const Slept slept = SleepUntil(origin + TickOffsetNanoseconds(nextTick + ticksThisWake - 1));
+    const Slept slept = SleepUntil(origin + TickStartNanoseconds(nextTick + ticksThisWake - 1));
     if (slept == Slept::Stopped) {
       return;
     }
@@ -45,12 +39,12 @@ void SilentTimeBase::Run() {
       continue;
     }
     const std::int64_t now = MonotonicClockNanoseconds();
-    if (now - (origin + TickOffsetNanoseconds(nextTick)) > kMaxLagNanoseconds) {
-      origin = now - TickOffsetNanoseconds(nextTick);
+    if (now - (origin + TickStartNanoseconds(nextTick)) > kMaxLagNanoseconds) {
+      origin = now - TickStartNanoseconds(nextTick);
     }
     bool idle = false;
     bool ran = false;
-    while (!idle && origin + TickOffsetNanoseconds(nextTick) <= now) {
+    while (!idle && origin + TickStartNanoseconds(nextTick) <= now) {
       idle = !client_.Tick().running;
       ran = true;
       ++nextTick;
