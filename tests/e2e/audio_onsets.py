@@ -23,10 +23,11 @@ the tune moved after one), first_miss_ms (where the first lies in the tune,
 -1 for none). Exits 1 when a stretch misses, 2 when there is no sound.
 """
 import argparse
-import array
 import math
 import sys
 from fractions import Fraction
+
+from audio_monitor_timing import read_samples
 
 RATE = 48000
 TICK = Fraction(RATE * 2048, 1193180)
@@ -66,12 +67,7 @@ def scheduled_stretches(entries_path):
 
 
 def recorded_stretches(capture_path):
-    samples = array.array("f")
-    with open(capture_path, "rb") as capture:
-        data = capture.read()
-        samples.frombytes(data[: len(data) // 4 * 4])
-    if sys.byteorder != "little":
-        samples.byteswap()
+    samples = read_samples(capture_path)
     stretches, start, quiet = [], None, 0
     for n, sample in enumerate(samples):
         if abs(sample) > LEVEL:
