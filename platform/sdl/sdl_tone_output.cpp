@@ -14,12 +14,12 @@
 #include <thread>
 
 #include "platform/audio/stream_pacer.h"
+#include "platform/audio/tick_signal.h"
 #include "platform/audio/time_base_ownership.h"
-#include "platform/posix/monotonic_sleep.h"
+#include "platform/audio/tone_renderer.h"
 #include "platform/sdl/sdl_audio_library.h"
 #include "platform/sdl/silent_time_base.h"
-#include "platform/sdl/tick_signal.h"
-#include "platform/sdl/tone_renderer.h"
+#include "platform/sdl/steady_time.h"
 
 namespace velqua {
 
@@ -53,9 +53,6 @@ bool ClockUntrusted(const char* driver) {
   return name == "dummy" || name == "disk";
 }
 
-std::chrono::steady_clock::time_point SteadyAt(std::int64_t monotonicNanoseconds) {
-  return std::chrono::steady_clock::time_point{std::chrono::nanoseconds(monotonicNanoseconds)};
-}
 
 void IgnoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
@@ -151,7 +148,7 @@ void SdlToneOutput::Impl::Announce(Change change) {
 // rather than silence queued ahead of it.
 void SdlToneOutput::Impl::WantTicks() {
   if (!ownership->ticksWanted()) {
-    Announce([](TimeBaseOwnership& owner) { owner.WantTicks(MonotonicClockNanoseconds()); });
+    Announce([](TimeBaseOwnership& owner) { owner.WantTicks(SteadyNanoseconds()); });
   }
 }
 
@@ -234,7 +231,7 @@ void SdlToneOutput::Impl::OpenDevice() {
                 kToneSampleRateHz, obtained.samples);
   bool claimed = false;
   Announce([&claimed](TimeBaseOwnership& owner) {
-    claimed = owner.ClaimForDevice(MonotonicClockNanoseconds());
+    claimed = owner.ClaimForDevice(SteadyNanoseconds());
   });
   if (claimed) {
     sdl->PauseAudioDevice(device, 0);
@@ -280,7 +277,7 @@ void SdlToneOutput::Impl::RunTimer() {
 bool SdlToneOutput::Impl::AwaitSilentTurn() {
   std::unique_lock lock(decisionMutex);
   for (;;) {
-    switch (ownership->Look(MonotonicClockNanoseconds())) {
+    switch (ownership->Look(SteadyNanoseconds())) {
       case TimeBaseOwnership::Watch::Stop:
         return false;
       case TimeBaseOwnership::Watch::RunSilent:
@@ -342,7 +339,7 @@ void SdlToneOutput::Impl::Callback(void* self, Uint8* stream, int length) {
   // take-over change those before they count: either this callback sees
   // the change, or they wait for it.
   impl.callbacksRunning.fetch_add(1);
-  const std::int64_t now = MonotonicClockNanoseconds();
+  const std::int64_t now = SteadyNanoseconds();
   impl.ownership->DeviceCalled(now);
   if (impl.closing.load()) {
     std::fill(samples.begin(), samples.end(), 0.0f);
@@ -364,7 +361,7 @@ void SdlToneOutput::Impl::Callback(void* self, Uint8* stream, int length) {
 void SdlToneOutput::Impl::Play(std::span<float> samples, std::int64_t now) noexcept {
   const StreamPacer::Step step = pacer->Next(now, static_cast<std::int64_t>(samples.size()));
   if (step.waitUntilNanoseconds >= 0) {
-    SleepUntilMonotonic(step.waitUntilNanoseconds);  // no device waits on this one
+    std::this_thread::sleep_until(SteadyAt(step.waitUntilNanoseconds));  // no device waits
   }
   renderer->Shift(step.shiftSamples);
   renderer->Render(samples);

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "platform/audio/tick_time.h"
-#include "platform/posix/monotonic_sleep.h"
+#include "platform/sdl/steady_time.h"
 
 namespace velqua {
 
@@ -24,7 +24,7 @@ constexpr std::int64_t kMaxLagNanoseconds = 100'000'000;
 }  // namespace
 
 void SilentTimeBase::Run() {
-  std::int64_t origin = MonotonicClockNanoseconds();
+  std::int64_t origin = SteadyNanoseconds();
   std::int64_t nextTick = 1;
   std::int64_t ticksThisWake = kTicksPerWake;
   for (;;) {
@@ -38,7 +38,7 @@ void SilentTimeBase::Run() {
     if (slept == Slept::Woken) {
       continue;
     }
-    const std::int64_t now = MonotonicClockNanoseconds();
+    const std::int64_t now = SteadyNanoseconds();
     if (now - (origin + TickStartNanoseconds(nextTick)) > kMaxLagNanoseconds) {
       origin = now - TickStartNanoseconds(nextTick);
     }
@@ -56,7 +56,7 @@ void SilentTimeBase::Run() {
       if (!AwaitWake()) {
         return;
       }
-      origin = MonotonicClockNanoseconds();
+      origin = SteadyNanoseconds();
       nextTick = 1;
     }
   }

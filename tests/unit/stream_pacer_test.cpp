@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tone_renderer.h"
 #include "tone_schedule_client.h"
 
 namespace velqua {

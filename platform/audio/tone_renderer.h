@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/audio/band_limited_step.h"
 #include "platform/audio/tick_time.h"
-#include "platform/sdl/band_limited_step.h"
 #include "platform/tone_output.h"
 
 namespace velqua {
