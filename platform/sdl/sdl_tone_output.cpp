@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +42,19 @@ constexpr auto kDrainTimeLimit = std::chrono::milliseconds(250);
 // does not answer (hung, stopped, a socket nobody serves) holds SDL's calls
 // for as long as it likes; the show does not wait for it.
 constexpr auto kCloseTimeLimit = kDrainTimeLimit + std::chrono::milliseconds(250);
+
+// SDL asks a sound server to hold no more than one callback's samples
+// (10.7 ms): on a busy machine a callback a little late is a dropout. A
+// server that holds 60 ms absorbs the delays of a loaded machine; the
+// stream still starts at once (the first callbacks fill the server's buffer
+// as fast as they render), so only the sound of a stop comes later. The
+// servers' client libraries read these when the stream opens; a user's own
+// settings stay. Set on the show's thread before the output's threads
+// start; the show's other thread (the input watch) reads no environment.
+void AskSoundServersForRoom() {
+  setenv("PULSE_LATENCY_MSEC", "60", 0);
+  setenv("PIPEWIRE_LATENCY", "1024/48000", 0);
+}
 
 // SDL's drivers that play to no device: they pace their callbacks by
 // sleeping whole milliseconds (some 5 % fast at our buffer size), so the
@@ -132,6 +146,8 @@ struct SdlToneOutput::Impl {
   SDL_AudioDeviceID device = 0;
   std::optional<ToneRenderer> renderer;
   std::optional<StreamPacer> pacer;
+  // False for a driver that plays to no device (dummy, disk).
+  bool playsToDevice = true;
 };
 
 template <typename Change>
@@ -225,9 +241,9 @@ void SdlToneOutput::Impl::OpenDevice() {
   }
   // Both before the first callback, which unpausing starts.
   renderer.emplace(*client);
-  pacer.emplace(ClockUntrusted(sdl->GetCurrentAudioDriver())
-                    ? StreamPacer::DeviceClock::Untrusted
-                    : StreamPacer::DeviceClock::RealTime,
+  playsToDevice = !ClockUntrusted(sdl->GetCurrentAudioDriver());
+  pacer.emplace(playsToDevice ? StreamPacer::DeviceClock::RealTime
+                              : StreamPacer::DeviceClock::Untrusted,
                 kToneSampleRateHz, obtained.samples);
   bool claimed = false;
   Announce([&claimed](TimeBaseOwnership& owner) {
@@ -308,6 +324,9 @@ void SdlToneOutput::Impl::AwaitCallbacksDone() {
 // sound ends on the tick where the ticks stopped, as it would have without
 // the server's buffer.
 void SdlToneOutput::Impl::DrainDevice() {
+  if (!playsToDevice) {
+    return;  // nobody hears the buffer: the show need not wait for it
+  }
   const auto deadline = std::chrono::steady_clock::now() + kDrainTimeLimit;
   while (drainedSamples.load(std::memory_order_acquire) < kDrainSamples &&
          std::chrono::steady_clock::now() < deadline) {
@@ -382,6 +401,7 @@ void SdlToneOutput::Open(TickClient& client) {
   impl.deviceThreadDone = false;
   impl.silent.emplace(client, impl.ticks);
   impl.open = true;
+  AskSoundServersForRoom();
   const AsyncSignalsBlocked blocked;
   impl.timerThread = std::thread([&impl] { impl.RunTimer(); });
   impl.deviceThread = std::thread([shared = impl_] { shared->RunDeviceThread(); });

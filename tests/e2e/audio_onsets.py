@@ -2,7 +2,7 @@
 """Sets the notes of a recording of the show's sound against the tune's
 schedule: each note where the note-queue entries put it, to a tolerance.
 
-  audio_onsets.py CAPTURE ENTRIES [--tolerance-ms 1]
+  audio_onsets.py CAPTURE ENTRIES [--tolerance-ms 1] [--misses]
 
 CAPTURE is 32-bit float, little-endian, 48000 Hz, one channel (a monitor's
 recording or the disk driver's capture); ENTRIES holds lines "Kind ticks
@@ -84,8 +84,9 @@ def recorded_stretches(capture_path):
     return stretches
 
 
-def compare(recorded, scheduled, tolerance):
-    """Worst error, misses and the first miss's place in the tune."""
+def compare(recorded, scheduled, tolerance, report=None):
+    """Worst error, misses and the first miss's place in the tune; each miss
+    told to `report` (where in the tune, start and end error, in ms)."""
     origin = recorded[0][0] - scheduled[0][0]
     heard_end = recorded[-1][1]
     by_start = sorted(recorded)
@@ -102,6 +103,8 @@ def compare(recorded, scheduled, tolerance):
         if not last or nearest[1] > end:
             error = max(error, abs(nearest[1] - end))
         if error > tolerance:
+            if report:
+                report(start - origin, nearest[0] - start, nearest[1] - end)
             misses += 1
             if first_miss < 0:
                 first_miss = start - origin
@@ -115,6 +118,8 @@ def main():
     parser.add_argument("capture")
     parser.add_argument("entries")
     parser.add_argument("--tolerance-ms", type=float, default=1.0)
+    parser.add_argument("--misses", action="store_true",
+                        help="one line per stretch out of place, on standard error")
     args = parser.parse_args()
     scheduled = scheduled_stretches(args.entries)
     recorded = recorded_stretches(args.capture)
@@ -122,7 +127,13 @@ def main():
         print("stretches=0 worst_ms=-1 misses=-1 first_miss_ms=-1")
         return 2
     tolerance = args.tolerance_ms * RATE / 1000
-    checked, worst, misses, first_miss = compare(recorded, scheduled, tolerance)
+    def report(at, start_error, end_error):
+        ms = 1000 / RATE
+        print(f"miss at {at * ms:.1f} ms: start {start_error * ms:+.2f} ms, "
+              f"end {end_error * ms:+.2f} ms", file=sys.stderr)
+
+    checked, worst, misses, first_miss = compare(recorded, scheduled, tolerance,
+                                                 report if args.misses else None)
     print(f"stretches={checked} worst_ms={worst * 1000 / RATE:.3f} misses={misses} "
           f"first_miss_ms={-1 if first_miss < 0 else round(first_miss * 1000 / RATE, 1)}")
     return 1 if misses else 0
