@@ -1,22 +1,19 @@
 #!/usr/bin/env bash
-# The tune through real sound servers on a busy machine: dropouts per show,
+# The tune through a real sound server on a busy machine: dropouts per show,
 # the tune's start after the picture, and the show's length against a show
 # with no device; and SDL's dummy driver's show length against the same.
-#   bash bench/audio_under_load.sh [--shows N] [--load N] [--servers "..."] [--binary FILE] <bench-build-dir>
-# Servers: pulse (a PulseAudio server of our own), pipewire-pulse (PipeWire
-# with WirePlumber, through its PulseAudio protocol) and pipewire (the same,
-# SDL's native driver). Each server's null sink's monitor is recorded while
+#   bash bench/audio_under_load.sh [--shows N] [--load N] [--binary FILE] <bench-build-dir>
+# A PulseAudio server of our own: its null sink's monitor is recorded while
 # the show plays a picture without figures on a pseudo-terminal. The load is
 # N busy loops (default: one per core), started here and stopped by their
 # process ids; --load 0 for an idle machine. Prints one line per show and a
 # summary per server; the machine's load average is printed with them.
 set -euo pipefail
-shows=10 load=$(nproc) servers="pulse pipewire-pulse pipewire" binary=
+shows=10 load=$(nproc) servers=pulse binary=
 while [ $# -gt 1 ]; do
   case "$1" in
     --shows) shows=$2; shift 2 ;;
     --load) load=$2; shift 2 ;;
-    --servers) servers=$2; shift 2 ;;
     --binary) binary=$2; shift 2 ;;
     *) break ;;
   esac
@@ -25,16 +22,15 @@ build=$(cd "${1:-build-bench}" && pwd)
 source=$(cd "$(dirname "$0")/.." && pwd)
 e2e="$source/tests/e2e"
 velqua=${binary:-$build/velqua}
-for tool in pulseaudio pipewire wireplumber pactl parecord python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (packages pulseaudio, pulseaudio-utils, pipewire, wireplumber)" >&2; exit 1; }
+for tool in pulseaudio pactl parecord python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (packages pulseaudio, pulseaudio-utils)" >&2; exit 1; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/velqua-load.XXXXXX")
 recorder= loaders=()
 stop_load() { local pid; for pid in "${loaders[@]}"; do kill "$pid" 2>/dev/null || true; done
               for pid in "${loaders[@]}"; do wait "$pid" 2>/dev/null || true; done; loaders=(); }
-trap '[ -n "$recorder" ] && kill "$recorder" 2>/dev/null; stop_load; pulse_stop; pipewire_stop; [ -n "${VELQUA_KEEP:-}" ] || rm -rf "$work"' EXIT
+trap '[ -n "$recorder" ] && kill "$recorder" 2>/dev/null; stop_load; pulse_stop; [ -n "${VELQUA_KEEP:-}" ] || rm -rf "$work"' EXIT
 . "$e2e/pulse_server.sh"
-. "$e2e/pipewire_server.sh"
 
 # The picture without figures: no animation holds the music handler up.
 python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read())
@@ -66,8 +62,6 @@ fi
 for server in $servers; do
   case $server in
     pulse) pulse_start "$work/$server-server" >/dev/null; sink=$pulse_sink driver=pulseaudio ;;
-    pipewire-pulse) pipewire_start "$work/$server-server" >/dev/null; sink=$pipewire_sink driver=pulseaudio ;;
-    pipewire) pipewire_start "$work/$server-server" >/dev/null; sink=$pipewire_sink driver=pipewire ;;
     *) echo "no server $server" >&2; exit 1 ;;
   esac
   start_load
@@ -78,8 +72,7 @@ for server in $servers; do
     recorder=$!
     until [ -s "$work/$name.times" ]; do sleep 0.05; done
     sleep 0.5
-    probe "$name" "SDL_AUDIODRIVER=$driver" "XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR" \
-      "PULSE_SERVER=${PULSE_SERVER:-}" "PIPEWIRE_RUNTIME_DIR=${PIPEWIRE_RUNTIME_DIR:-}" "HOME=$HOME"
+    probe "$name" "SDL_AUDIODRIVER=$driver"
     sleep 2
     kill "$recorder"; wait "$recorder" || true; recorder=
     grep picture_monotonic_ns "$work/$name.txt" >"$work/$name.events"
@@ -93,7 +86,7 @@ for server in $servers; do
     echo "$server show $show: $onsets start_after_picture_ms=${start:-none} show_s=$(value "$name" wall_s) load=$(cut -d' ' -f1 /proc/loadavg)"
   done
   stop_load
-  case $server in pulse) pulse_stop ;; *) pipewire_stop ;; esac
+  pulse_stop
   printf '%s: %d of %d shows clean, %d notes out of place; start after picture max %s ms; show length %s against %s s with no device\n' \
     "$server" "$clean" "$shows" "$dropouts" \
     "$(printf '%s\n' "${latencies[@]}" | sort -g | tail -1)" \

@@ -33,7 +33,7 @@ StreamPacer::Step StreamPacer::Next(std::int64_t nowNanoseconds, std::int64_t fr
   }
   const std::int64_t clockSamples = SamplesAt(std::max<std::int64_t>(0, nowNanoseconds - origin_));
   const Step step = clock_ == DeviceClock::RealTime ? NextRealTime(clockSamples, frames)
-                                                    : NextUntrusted(clockSamples, frames);
+                                                    : NextUntrusted(clockSamples);
   position_ += frames + step.shiftSamples;
   return step;
 }
@@ -68,15 +68,12 @@ StreamPacer::Step StreamPacer::NextRealTime(std::int64_t clockSamples, std::int6
 }
 
 // No real device plays the stream: it is given no more than the tune's
-// clock has reached, and what it is late by is lost.
-StreamPacer::Step StreamPacer::NextUntrusted(std::int64_t clockSamples, std::int64_t frames) {
-  static_cast<void>(frames);
-  const std::int64_t lead = position_ - clockSamples;
-  if (lead > 0) {
+// clock has reached. Nothing is dropped from it when it is late (a busy
+// machine, a driver whose clock is slow): nobody hears the lateness, and
+// the disk driver's file keeps every sample of the tune.
+StreamPacer::Step StreamPacer::NextUntrusted(std::int64_t clockSamples) {
+  if (position_ > clockSamples) {
     return {0, origin_ + NanosecondsAt(position_)};
-  }
-  if (-lead > tolerance_) {
-    return Shift(-lead);
   }
   return {};
 }

@@ -9,7 +9,8 @@
 // - a stream that runs ahead of the tune's clock: on a device that plays in
 //   real time, the tune waits the difference (the sound holds a little
 //   longer); on one whose clock cannot be trusted (no real device behind
-//   it), the callback itself waits for the tune's clock.
+//   it), the callback itself waits for the tune's clock, and the stream
+//   keeps every sample of the tune.
 // Pure arithmetic on the times it is given: no clock, no lock, no
 // allocation, so it runs on the audio callback and in tests alike.
 #pragma once
@@ -56,7 +57,7 @@ class StreamPacer {
   std::int64_t SamplesAt(std::int64_t nanoseconds) const;
   std::int64_t NanosecondsAt(std::int64_t samples) const;
   Step NextRealTime(std::int64_t clockSamples, std::int64_t frames);
-  Step NextUntrusted(std::int64_t clockSamples, std::int64_t frames);
+  Step NextUntrusted(std::int64_t clockSamples);
   Step Shift(std::int64_t samples);
 
   DeviceClock clock_;

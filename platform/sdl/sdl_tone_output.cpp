@@ -47,13 +47,13 @@ constexpr auto kCloseTimeLimit = kDrainTimeLimit + std::chrono::milliseconds(250
 // (10.7 ms): on a busy machine a callback a little late is a dropout. A
 // server that holds 60 ms absorbs the delays of a loaded machine; the
 // stream still starts at once (the first callbacks fill the server's buffer
-// as fast as they render), so only the sound of a stop comes later. The
-// servers' client libraries read these when the stream opens; a user's own
-// settings stay. Set on the show's thread before the output's threads
+// as fast as they render), so only the sound of a stop comes later.
+// PulseAudio's client library (PipeWire's PulseAudio server is reached
+// through it too) reads this when the stream opens; a user's own setting
+// stays. Set on the show's thread before the output's threads
 // start; the show's other thread (the input watch) reads no environment.
 void AskSoundServersForRoom() {
   setenv("PULSE_LATENCY_MSEC", "60", 0);
-  setenv("PIPEWIRE_LATENCY", "1024/48000", 0);
 }
 
 // SDL's drivers that play to no device: they pace their callbacks by

@@ -160,32 +160,33 @@ TEST(StreamPacer, KeepsTheTuneOnItsClockWhateverTheServerDoes) {
 
 // A driver with no device behind it calls back on its own clock (SDL's dummy
 // sleeps 10.17 ms for a buffer of 10.67); the callback waits for the tune's
-// clock, so that the tune keeps its pace and runs at most a buffer ahead.
+// clock, so that the tune keeps its pace and runs at most a buffer ahead. A
+// driver that calls back late loses nothing: its stream (the disk driver's
+// file) holds every sample of the tune.
 TEST(StreamPacer, HoldsAnUntrustedClockToTheTune) {
-  for (const double period : {0.953, 1.0, 1.015}) {
-    SCOPED_TRACE(period);
+  struct Driver {
+    double period;  // true samples per sample of the stream
+    double seconds;  // that 24.5 s of tune take
+  };
+  for (const Driver driver : {Driver{0.953, 24.5}, Driver{1.0, 24.5}, Driver{1.015, 24.5 * 1.015}}) {
+    SCOPED_TRACE(driver.period);
     StreamPacer pacer(StreamPacer::DeviceClock::Untrusted, kRate, kFrames);
     double now = 0;  // true time in samples
     std::int64_t tune = 0;
     std::int64_t worstAhead = 0;
-    std::int64_t worstBehind = 0;
     const std::int64_t showSamples = 24'500 * kRate / 1000;
     while (tune < showSamples) {
       const StreamPacer::Step step = pacer.Next(Nanoseconds(now), kFrames);
       if (step.waitUntilNanoseconds >= 0) {
         now = std::max(now, static_cast<double>(step.waitUntilNanoseconds) * kRate / 1e9);
       }
-      tune += step.shiftSamples;
-      const auto clock = static_cast<std::int64_t>(now);
-      worstAhead = std::max(worstAhead, tune - clock);
-      worstBehind = std::max(worstBehind, clock - tune);
+      EXPECT_EQ(step.shiftSamples, 0) << "a sample of the tune left out";
+      worstAhead = std::max(worstAhead, tune - static_cast<std::int64_t>(now));
       tune += kFrames;
-      now += kFrames * period;
+      now += kFrames * driver.period;
     }
     EXPECT_LE(worstAhead, 1);
-    EXPECT_LE(worstBehind, kTolerance);
-    // The show's length: the wall time its tune took, against 24.5 s.
-    EXPECT_NEAR(now / kRate, 24.5, 24.5 * 0.001);
+    EXPECT_NEAR(now / kRate, driver.seconds, driver.seconds * 0.001);
   }
 }
 
