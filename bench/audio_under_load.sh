@@ -20,7 +20,7 @@ while [ $# -gt 1 ]; do
 done
 build=$(cd "${1:-build-bench}" && pwd)
 source=$(cd "$(dirname "$0")/.." && pwd)
-e2e="$source/tests/e2e"
+e2e="$source/tests/e2e/audio"
 velqua=${binary:-$build/velqua}
 for tool in pulseaudio pactl parecord python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (packages pulseaudio, pulseaudio-utils)" >&2; exit 1; }

@@ -6,7 +6,7 @@
 # monotonic clock. The bound here (1 %) leaves a loaded machine its
 # scheduling; the bench measures the difference itself.
 here="$(cd "$(dirname "$0")" && pwd)"
-. "$here/show_lib.sh" audio-driver-pace "$1" "$2"
+. "$here/../show/show_lib.sh" audio-driver-pace "$1" "$2"
 command -v python3 >/dev/null || { echo "FAIL: python3 is missing (Debian package python3)"; exit 1; }
 
 cell 1 1 0E "velqua"

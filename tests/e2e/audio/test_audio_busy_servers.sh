@@ -6,7 +6,7 @@
 # show's end cut the tune: a dropout would show as a note cut, split or
 # moved.
 here="$(cd "$(dirname "$0")" && pwd)"
-. "$here/show_lib.sh" audio-busy-servers "$1" "$2"
+. "$here/../show/show_lib.sh" audio-busy-servers "$1" "$2"
 . "$here/pulse_server.sh"
 need() { command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (Debian package $2)"; exit 1; }; }
 need python3 python3
