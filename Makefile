@@ -1,8 +1,9 @@
 # Front door: `make run` builds the show alone and runs it on the bundled
-# picture, `make install` installs it (PREFIX, DESTDIR), `make test` builds
-# and passes every test (normal and sanitizer builds, and a bounded run of
-# each fuzz target), `make bench` prints the table of measured figures,
-# `make fuzz` runs each fuzz target for FUZZ_SECONDS.
+# picture, `make install` installs it (PREFIX, DESTDIR) and `make uninstall`
+# removes it again, `make test` builds and passes every test (normal and
+# sanitizer builds, and a bounded run of each fuzz target), `make bench`
+# prints the table of measured figures, `make fuzz` runs each fuzz target
+# for FUZZ_SECONDS.
 
 # What the show needs to build and run; `make run` and `make install` ask
 # for nothing else.
@@ -16,13 +17,18 @@ PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
 TEST_PACKAGES += console-data zlib1g-dev libavformat-dev libavcodec-dev libavutil-dev
 # The sound server's end-to-end test and bench: a PulseAudio server of their own.
 TEST_PACKAGES += pulseaudio pulseaudio-utils
+# The web edition (make web): emscripten, node for emcc and the tests,
+# Chromium for the tests; npm comes with a nodejs package that bundles it,
+# else from Debian's npm (see deps-web).
+WEB_PACKAGES := emscripten nodejs chromium
+TEST_PACKAGES += $(WEB_PACKAGES)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all build show run install fuzz-build test test-release test-sanitize test-fuzz fuzz bench \
-        deps deps-run clean previews
+.PHONY: all build show run install uninstall fuzz-build test test-release test-sanitize test-fuzz fuzz bench \
+        deps deps-run clean previews web serve-web deps-web web-preview
 
 all: build
 
@@ -70,13 +76,23 @@ install: deps-run
 	cmake --build build-show -j $(JOBS) --target velqua velqua-kit
 	DESTDIR=$(DESTDIR) cmake --install build-show --prefix $(PREFIX)
 
+# Removes every file the last `make install` put in place, as its manifest
+# lists them under the PREFIX it was given, from the same DESTDIR, and the
+# picture's folder once it is empty.
+INSTALLED ?= build-show/install_manifest.txt
+uninstall:
+	@test -f "$(INSTALLED)" || { echo "nothing to uninstall: no $(INSTALLED)"; exit 1; }
+	sed 's|^|$(DESTDIR)|' "$(INSTALLED)" | xargs -r -d '\n' rm -f --
+	sed -n 's|^\(.*\)/VELQUA\.SCR$$|$(DESTDIR)\1|p' "$(INSTALLED)" | \
+	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
+
 build/build.ninja: CMakeLists.txt CMakePresets.json | deps
 	cmake --preset release >/dev/null
 
 build: deps build/build.ninja
 	cmake --build --preset release -j $(JOBS)
 
-test-release: build
+test-release: build web
 	ctest --preset release
 
 build-sanitize/build.ninja: CMakeLists.txt CMakePresets.json | deps
@@ -113,7 +129,36 @@ previews: build
 	bash assets/make_previews.sh build/velqua-kit
 
 clean:
-	rm -rf build build-show build-sanitize build-fuzz build-bench
+	rm -rf build build-show build-sanitize build-fuzz build-bench build-web
+
+# The web edition's static site in build-web/site: the show compiled to
+# WebAssembly by emscripten (its own configure, in build-web/), with the PC
+# font made by the native build's generator. Also installs the tests'
+# puppeteer-core into tests/web/node_modules, as the lock file pins it.
+# emcc needs Debian's node modules, whatever node is first on the PATH.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+deps-web:
+	$(call install_missing,$(RUN_PACKAGES) $(WEB_PACKAGES) console-data zlib1g-dev)
+	@command -v npm >/dev/null || { \
+	  if [ "$$(id -u)" = 0 ]; then echo "installing: npm"; \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm >/dev/null; \
+	  else echo "missing npm; run:  sudo apt-get install -y npm"; exit 1; fi; }
+
+web: deps-web build/build.ninja
+	cmake --build --preset release -j $(JOBS) --target make_pc_font
+	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B build-web -G Ninja \
+	  -DVELQUA_PC_FONT_TOOL=$(CURDIR)/build/kit/raster/make_pc_font >/dev/null
+	$(EMSCRIPTEN_ENV) cmake --build build-web -j $(JOBS)
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+
+# The site on http://127.0.0.1:8018/ (WEB_PORT) until Ctrl+C.
+WEB_PORT ?= 8018
+serve-web: web
+	node web/serve_site.js build-web/site $(WEB_PORT)
+
+# The README's screenshot of the page, made by the live page's test.
+web-preview: build web
+	VELQUA_WEB_SCREENSHOT=$(CURDIR)/assets/velqua-web.png ctest --preset release -R web.test_live_page
 
 # The randomized ways out of the show for as long as asked (seconds):
 # make soak SOAK_SECONDS=3600. WAYS_OUT_SEED repeats a draw.

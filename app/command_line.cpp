@@ -39,7 +39,9 @@ Environment:
   TERM             names the terminal: the exact colours for xterm-kitty,
                    foot, alacritty, wezterm and *-direct; the nearest of
                    256 fixed colours for *256color; the 16 ANSI colours
-                   otherwise; bold for the bright colours on linux
+                   otherwise; bold for the bright colours on linux. For
+                   xterm* with no COLORTERM the terminal is asked too, and
+                   one that keeps direct colour gets the exact ones
   LC_ALL, LC_CTYPE, LANG
                    a UTF-8 locale draws the PC's characters; any other
                    draws ASCII look-alikes

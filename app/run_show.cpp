@@ -43,7 +43,6 @@ std::optional<std::string> BundledPicture() {
 // The picture is opened through the machine's own files, which know where
 // a key can come from while a slow picture is read.
 int RunShowOnThisMachine(const std::optional<std::string>& picture) {
-  std::optional<PictureFiles> files;
   int status = kNoTerminalExit;
   bool soundLeftBehind = false;
   {
@@ -54,16 +53,20 @@ int RunShowOnThisMachine(const std::optional<std::string>& picture) {
     }
     SdlToneOutput tone;
     const Platform real = machine.MakePlatform(tone);
-    files.emplace(real.files, picture);
+    PictureFiles files(real.files, picture);
     Platform platform{real.display, real.keyboard, real.streams,    real.clock,
-                      *files,       real.environment, real.tone};
+                      files,        real.environment, real.tone};
     Console console(platform);
+    // The hint comes straight after the report, so that it is there to
+    // read while the key prompt waits.
+    console.lifetime.afterReport = [&files, &real] {
+      if (files.PictureMissing()) {
+        real.streams.WriteError(MissingPictureText(files, CurrentFolder(), BundledPicture()));
+      }
+    };
     Show show(console);
     status = console.lifetime.StartProgram([&show] { show.ShowLogo(); });
     soundLeftBehind = tone.LeftWorkBehind();
-  }
-  if (files->PictureMissing()) {
-    std::cerr << MissingPictureText(*files, CurrentFolder(), BundledPicture()) << std::flush;
   }
   if (soundLeftBehind) {
     // A sound server that does not answer holds a thread inside its

@@ -94,6 +94,7 @@ void Lifetime::EndProgram() {
 void Lifetime::RunError(int code, CallSite site) {
   pendingError = code;
   WriteReport(code, site);
+  RunSlot(afterReport);
   Terminate(ExitCodeOf(code));
 }
 

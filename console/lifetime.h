@@ -60,6 +60,10 @@ class Lifetime {
   void SetPromptPauseMilliseconds(int milliseconds) { promptPauseMilliseconds_ = milliseconds; }
 
   LifetimeHooks hooks;
+  // Runs after a run-time error's report and before the key prompt waits:
+  // what the program around the show can add about the failure, on
+  // standard error (the picture it could not find). Nothing by default.
+  std::function<void()> afterReport;
   bool terminating = false;
   std::optional<int> pendingError;
   bool inputRedirected = false;

@@ -28,6 +28,10 @@ class StandardStreams {
   // waits for one; looks in a loop are paced as the keyboard's are.
   virtual InputLook ReadInputByte() = 0;
   virtual void WriteOutput(std::string_view bytes) = 0;
+  // Text for the user beside the program's own output, with plain line
+  // ends (\n); while the program runs, where standard error is the console
+  // its lines still begin at the left edge.
+  virtual void WriteError(std::string_view text) = 0;
   // Ctrl+C as a key rather than a stop, for the rest of the run; and back.
   virtual void SuspendBreak() = 0;
   virtual void RestoreBreak() = 0;

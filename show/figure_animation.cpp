@@ -63,8 +63,11 @@ void Show::AnimateRightFigure(const std::int16_t& row, const std::int16_t& colum
 // Every frame moves the cursor itself (hidden) before its one-character
 // write, so no write relies on where the last one left the cursor and none
 // wraps or scrolls. A figure in row 1 fails at frame 2's move to row 0.
+// The animation's pauses are one run: its first pause owes nothing to the
+// last animation's.
 void Show::PlayFigure(const FigureAnimation& frames, const std::int16_t& row,
                       const std::int16_t& column) {
+  pacer_.BeginRun();
   for (const FigureFrame& frame : frames) {
     Step();
     console_.screen.SetCursor(static_cast<std::int16_t>(row + frame.rowOffset), column, 0);

@@ -23,16 +23,20 @@ constexpr std::int64_t RetracePauseNanoseconds(std::uint16_t n) {
   return (std::int64_t{n} + 1) * kLinesPerBatch * kScanLineEndNanoseconds;
 }
 
-// Waits on the monotonic clock against absolute deadlines. A pause that
-// follows the previous one with nothing but drawing in between starts where
-// that one was due to end, not where its wake-up came, so a run of pauses
-// keeps the pace of the display it stands for however late each wake-up is.
-// A pause after other work (the probes between two animations) starts from
-// its own call. Blocks only the calling thread.
+// Waits on the monotonic clock against absolute deadlines. Within a run of
+// pauses (the frames of one animation) a pause that follows the previous one
+// with nothing but drawing in between starts where that one was due to end,
+// not where its wake-up came, so the run keeps the pace of the display it
+// stands for however late each wake-up is. The first pause of a run, and a
+// pause after other work, starts from its own call: the time spent between
+// two animations is never taken from the next one's pause. Blocks only the
+// calling thread.
 class RetracePacer {
  public:
   explicit RetracePacer(Clock& clock) : clock_(clock) {}
   void RetracePause(std::uint16_t n);
+  // The next pause begins a new run and lasts its whole time from its call.
+  void BeginRun() { lastDeadline_.reset(); }
 
   // The most a wake-up may be late and the next pause still make up for it.
   static constexpr std::int64_t kCarryNanoseconds = 20'000'000;

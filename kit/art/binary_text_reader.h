@@ -4,11 +4,14 @@
 // (half the columns) and iCE colours as its flag.
 #pragma once
 
+#include <optional>
+
 #include "console/byte_string.h"
 #include "kit/art/cell_art.h"
 
 namespace velqua {
 
-CellArt ReadBinaryText(ByteView file);
+// width: the columns as the user gives them, before the SAUCE record's.
+CellArt ReadBinaryText(ByteView file, std::optional<int> width = std::nullopt);
 
 }  // namespace velqua

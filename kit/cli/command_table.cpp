@@ -38,15 +38,19 @@ constexpr CommandSpec kCommands[] = {
      "error. OUT.SCR may be - for standard output (--force writes to a terminal).\n\n"
      "Example:\n  velqua-kit scr from-xbin logo.xb VELQUA.SCR\n",
      2, 2, "--force", "", RunScrFromXBin},
-    {"scr", "from-bin", "IN.BIN OUT.SCR", "BIN (raw character and attribute pairs) to a screen image file",
+    {"scr", "from-bin", "IN.BIN OUT.SCR [--width N]",
+     "BIN (raw character and attribute pairs) to a screen image file",
      "Reads a BIN file, display memory as it stands: character and attribute\n"
      "pairs, 160 columns a row unless a SAUCE record (BinaryText) gives the\n"
-     "width, with its iCE-colour flag. Its top-left 80 x 25 cells become a screen\n"
-     "image file; cutting off anything but blanks is a warning. OUT.SCR may be -\n"
-     "for standard output (--force writes to a terminal).\n\n"
-     "Example:\n  velqua-kit scr from-bin logo.bin VELQUA.SCR\n",
-     2, 2, "--force", "", RunScrFromBin},
-    {"scr", "from-text", "TEXT COLOURS OUT.SCR", "picture source (text and colours) to a screen image file",
+     "width, with its iCE-colour flag; --width N (1-510) gives the width, before\n"
+     "the SAUCE record's. Its top-left 80 x 25 cells become a screen image file;\n"
+     "cutting off anything but blanks is a warning. OUT.SCR may be - for\n"
+     "standard output (--force writes to a terminal).\n\n"
+     "Examples:\n  velqua-kit scr from-bin logo.bin VELQUA.SCR\n"
+     "  velqua-kit scr from-bin screen.bin VELQUA.SCR --width 80   # 4000 bytes, 80 x 25\n",
+     2, 2, "--force", "--width", RunScrFromBin},
+    {"scr", "from-text", "TEXT COLOURS OUT.SCR",
+     "picture source (text and colours) to a screen image file",
      "Builds a screen image file from the readable source form of the bundled\n"
      "picture: TEXT, a grid of the picture's characters in UTF-8 with the PC\n"
      "glyphs, and COLOURS, a grid of the same shape giving each cell's colours.\n"
@@ -69,7 +73,8 @@ constexpr CommandSpec kCommands[] = {
      "first scrolled up one row: clear the terminal first to see it whole.\n\n"
      "Example:\n  clear; velqua-kit scr show VELQUA.SCR\n",
      1, 1, "", "", RunScrShow},
-    {"scr", "info", "IN.SCR", "the header, the cells covered and the figures of a screen image file",
+    {"scr", "info", "IN.SCR",
+     "the header, the cells covered and the figures of a screen image file",
      "Tells the header fields of a screen image file, which cells of the 80 x 25\n"
      "text screen its data covers, and the figures the show animates (every \"<\"\n"
      "and \">\" in rows 1 to 24) with their positions. Warns about a figure in\n"
@@ -77,7 +82,8 @@ constexpr CommandSpec kCommands[] = {
      "short and about data that lands off the screen.\n\n"
      "Example:\n  velqua-kit scr info VELQUA.SCR\n",
      1, 1, "", "", RunScrInfo},
-    {"mml", "entries", "STRING...", "the note-queue entries the music player makes of music strings",
+    {"mml", "entries", "STRING...",
+     "the note-queue entries the music player makes of music strings",
      "Plays the music strings one after the other through the show's music\n"
      "player, starting from its defaults (tempo 120, octave 4, length 4, normal\n"
      "articulation, foreground) and carrying the settings over, and prints every\n"
@@ -141,14 +147,17 @@ constexpr CommandSpec kCommands[] = {
     {"show", "record", "-o OUT.cast [--picture P] [--time HH:MM:SS.hh]",
      "a whole show as an asciinema recording",
      "Runs the whole show on a machine of its own in simulated time, with nobody\n"
-     "pressing a key, and writes what its display sends to an 80 x 25 terminal\n"
-     "(UTF-8, the exact VGA palette as 24-bit colour), each write with its time,\n"
-     "as an asciicast v2 file for `asciinema play` and the asciinema web player.\n"
+     "pressing a key, and writes what it sends to an 80 x 25 terminal (UTF-8,\n"
+     "the exact VGA palette as 24-bit colour), each write with its time, as an\n"
+     "asciicast v2 file for `asciinema play` and the asciinema web player. A\n"
+     "show that ends with a run-time error ends the recording with its report\n"
+     "and the key prompt, which nobody answers.\n"
      "It takes milliseconds. P is the picture (a screen image file or ANSI art;\n"
      "VELQUA.SCR in this folder when not given). The time of day seeds the\n"
      "show's random probes, so the same P and --time give the same recording;\n"
      "without --time it is the time now, as for the show.\n\n"
-     "Examples:\n  velqua-kit show record -o show.cast --picture assets/VELQUA.SCR --time 21:30:00.00\n"
+     "Examples:\n  velqua-kit show record -o show.cast --picture assets/VELQUA.SCR --time "
+     "21:30:00.00\n"
      "  asciinema play show.cast\n",
      0, 0, "", "-o --picture --time", RunShowRecord},
 #if VELQUA_KIT_VIDEO
@@ -157,9 +166,11 @@ constexpr CommandSpec kCommands[] = {
      "Runs the show as `show record` does and writes it as a video with sound:\n"
      "WebM (VP9 and Opus) or MP4 (H.264 and AAC), by the name's ending. The\n"
      "pictures are those of `scr png` at every change of the screen (and of the\n"
-     "blink), each from the millisecond of the show's clock it happened at; the\n"
-     "sound is the tune as `tune render` renders it, on the same clock, up to\n"
-     "where this show ends (a figure's dance can put that a little later).\n"
+     "blink), each from the millisecond (WebM) or hundredth of a second (MP4)\n"
+     "of the show's clock it happened in; the sound is the tune as `tune\n"
+     "render` renders it, on the same clock, up to where this show ends (a\n"
+     "figure's dance can put that a little later); the end, the cursor given\n"
+     "back under the picture, stays one second more.\n"
      "--scale N (1-4) makes the frames N times larger, sharper after the video's\n"
      "colour subsampling.\n\n"
      "Examples:\n  velqua-kit show render -o show.webm --picture assets/VELQUA.SCR\n"
@@ -171,9 +182,16 @@ constexpr CommandSpec kCommands[] = {
      "Runs the show as `show record` does and writes its first S seconds (1-60,\n"
      "8 when not given) as an animated GIF that loops for ever: the pictures of\n"
      "`scr png` with the dancing figures, for web pages and READMEs. The loop\n"
-     "ends where the screen is last back as it began within those seconds (no\n"
-     "figure halfway through its dance), so that it joins without a jump.\n\n"
-     "Example:\n  velqua-kit show gif -o preview.gif --picture assets/VELQUA.SCR --time 21:30:00.00\n",
+     "ends where the screen is last back as it began within those seconds, in\n"
+     "the same phase of the blink, so that it joins without a jump. A dance\n"
+     "leaves its two cells bright white on black: when the figure had another\n"
+     "colour or the cell above it held something, the screen never comes back\n"
+     "as it began. The loop is then the longest stretch of those seconds that\n"
+     "ends as it starts, which begins later than the show; when there is none\n"
+     "longer than half of them, the GIF is all of them, says so, and jumps\n"
+     "where it begins again.\n\n"
+     "Example:\n  velqua-kit show gif -o preview.gif --picture assets/VELQUA.SCR --time "
+     "21:30:00.00\n",
      0, 0, "", "-o --picture --time --seconds --scale", RunShowGif},
 #endif
 };

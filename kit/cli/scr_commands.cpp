@@ -8,6 +8,7 @@
 #include "kit/art/ansi_art_writer.h"
 #include "kit/art/binary_text_reader.h"
 #include "kit/cli/kit_commands.h"
+#include "kit/cli/show_options.h"
 #include "kit/kit_error.h"
 #include "kit/picture/file_kind.h"
 #include "kit/files/input_files.h"
@@ -22,6 +23,8 @@ namespace velqua {
 namespace {
 
 constexpr std::size_t kBlankedListed = 8;
+// As wide as a SAUCE record can say (its file type is half the width).
+constexpr int kLargestBinWidth = 510;
 
 std::string BrightBackgroundWarning(const std::string& name, int cells) {
   return name + ": " + Count(static_cast<std::size_t>(cells), "cell") +
@@ -54,7 +57,22 @@ std::vector<std::string> ArtWarnings(const std::string& name, const AnsiArt& art
   return warnings;
 }
 
-int WriteCellArt(const CommandArguments& arguments, const CellArt& art, KitStreams& io) {
+// What `scr info` would warn of in the picture made, and an input with
+// nothing in it, which makes a blank picture.
+std::vector<std::string> MadePictureWarnings(const std::string& name, ByteView input,
+                                             const CellGrid& cells) {
+  std::vector<std::string> warnings;
+  if (input.empty()) {
+    warnings.push_back(name + ": the file is empty; the picture is blank");
+  }
+  for (std::string& warning : FigureWarnings(name, cells)) {
+    warnings.push_back(std::move(warning));
+  }
+  return warnings;
+}
+
+int WriteCellArt(const CommandArguments& arguments, ByteView input, const CellArt& art,
+                 KitStreams& io) {
   const std::string& in = arguments.operands[0];
   std::vector<std::string> warnings;
   for (const std::string& warning : art.warnings) {
@@ -62,6 +80,9 @@ int WriteCellArt(const CommandArguments& arguments, const CellArt& art, KitStrea
   }
   if (art.brightBackgroundCells > 0) {
     warnings.push_back(BrightBackgroundWarning(in, art.brightBackgroundCells));
+  }
+  for (std::string& warning : MadePictureWarnings(in, input, art.cells)) {
+    warnings.push_back(std::move(warning));
   }
   PrintWarnings(io, warnings);
   WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
@@ -104,19 +125,30 @@ int RunScrFromAns(const CommandArguments& arguments, KitStreams& io) {
   const ArtEncoding encoding = arguments.Has("--utf8")    ? ArtEncoding::Utf8
                                : arguments.Has("--cp437") ? ArtEncoding::PcCharacterSet
                                                           : ArtEncoding::Detect;
-  const AnsiArt art = ReadAnsiArt(ReadFileBytes(in), encoding);
-  PrintWarnings(io, ArtWarnings(in, art));
+  const ByteString input = ReadFileBytes(in);
+  const AnsiArt art = ReadAnsiArt(input, encoding);
+  std::vector<std::string> warnings = ArtWarnings(in, art);
+  for (std::string& warning : MadePictureWarnings(in, input, art.cells)) {
+    warnings.push_back(std::move(warning));
+  }
+  PrintWarnings(io, warnings);
   WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
   return 0;
 }
 
 int RunScrFromXBin(const CommandArguments& arguments, KitStreams& io) {
   const std::string& in = arguments.operands[0];
-  return WriteCellArt(arguments, ReadXBin(in, ReadFileBytes(in)), io);
+  const ByteString input = ReadFileBytes(in);
+  return WriteCellArt(arguments, input, ReadXBin(in, input), io);
 }
 
 int RunScrFromBin(const CommandArguments& arguments, KitStreams& io) {
-  return WriteCellArt(arguments, ReadBinaryText(ReadFileBytes(arguments.operands[0])), io);
+  std::optional<int> width;
+  if (arguments.Has("--width")) {
+    width = NumberOption(arguments, "--width", 1, kLargestBinWidth, 0);
+  }
+  const ByteString input = ReadFileBytes(arguments.operands[0]);
+  return WriteCellArt(arguments, input, ReadBinaryText(input, width), io);
 }
 
 int RunScrToAns(const CommandArguments& arguments, KitStreams& io) {
@@ -144,7 +176,7 @@ int RunScrInfo(const CommandArguments& arguments, KitStreams& io) {
   return 0;
 }
 
-int RunScrFromText(const CommandArguments& arguments, KitStreams&) {
+int RunScrFromText(const CommandArguments& arguments, KitStreams& io) {
   const std::string& charactersName = arguments.operands[0];
   const std::string& coloursName = arguments.operands[1];
   ByteString image;
@@ -161,6 +193,7 @@ int RunScrFromText(const CommandArguments& arguments, KitStreams&) {
     }
     throw KitFailure(where + ": " + error.reason);
   }
+  PrintWarnings(io, FigureWarnings(charactersName, LoadPicture(image).cells));
   WriteOutputFile(arguments.operands[2], image, BinaryOutput(arguments));
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 #include <string_view>
 
 #include "console/error_messages.h"
@@ -12,6 +14,8 @@
 namespace velqua {
 
 namespace {
+
+constexpr std::string_view kShowPictureName = "VELQUA.SCR";
 
 // Reads digits up to `separator` (or the end) as one field of at most two
 // digits, up to `highest`; moves past the separator.
@@ -52,7 +56,16 @@ TimeOfDay StartTimeOption(const CommandArguments& arguments) {
 }
 
 std::string PictureOption(const CommandArguments& arguments) {
-  return arguments.Has("--picture") ? arguments.options.at("--picture") : "VELQUA.SCR";
+  return arguments.Has("--picture") ? arguments.options.at("--picture")
+                                    : std::string(kShowPictureName);
+}
+
+std::optional<std::string> InstalledPicture() {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(VELQUA_BUNDLED_PICTURE, error)) {
+    return VELQUA_BUNDLED_PICTURE;
+  }
+  return std::nullopt;
 }
 
 int NumberOption(const CommandArguments& arguments, const std::string& name, int lowest,
@@ -73,9 +86,29 @@ int NumberOption(const CommandArguments& arguments, const std::string& name, int
   return value;
 }
 
+std::string MissingPictureText(const std::string& folder,
+                               const std::optional<std::string>& installed) {
+  std::string text = std::string(kShowPictureName) + ": no picture in " + folder +
+                     "; give one with --picture P";
+  if (installed) {
+    text += " (the show's own picture is " + *installed + ")";
+  }
+  return text;
+}
+
 ShowRecording RecordShowOfOptions(const CommandArguments& arguments, KitStreams& io) {
   const std::string picture = PictureOption(arguments);
   const TimeOfDay start = StartTimeOption(arguments);
+  // The show's own name in a folder without it: as the show does, say where
+  // it was looked for and where the installed picture is.
+  std::error_code error;
+  if (!arguments.Has("--picture") &&
+      std::filesystem::symlink_status(picture, error).type() ==
+          std::filesystem::file_type::not_found) {
+    const auto folder = std::filesystem::current_path(error);
+    throw KitFailure(MissingPictureText(error ? "the current folder" : folder.string(),
+                                        InstalledPicture()));
+  }
   const PictureForShow input = ReadPictureForShow(picture);
   PrintWarnings(io, input.warnings);
   ShowRecording recording = RecordShow(input.file, start);

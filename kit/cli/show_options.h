@@ -1,6 +1,7 @@
 // The options the show commands share: --picture, --time and --scale.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/clock.h"
@@ -20,6 +21,14 @@ TimeOfDay StartTimeOption(const CommandArguments& arguments);
 
 // --picture, or VELQUA.SCR in the current folder, as the show reads it.
 std::string PictureOption(const CommandArguments& arguments);
+
+// Where `make install` put the show's picture, when it is there.
+std::optional<std::string> InstalledPicture();
+
+// Why the show's picture was not found in the folder (the current one),
+// with the installed picture's path when there is one.
+std::string MissingPictureText(const std::string& folder,
+                               const std::optional<std::string>& installed);
 
 // --NAME's whole number from `lowest` to `highest`, or `otherwise`.
 int NumberOption(const CommandArguments& arguments, const std::string& name, int lowest,

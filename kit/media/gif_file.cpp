@@ -69,10 +69,11 @@ Rectangle ChangedArea(const IndexedImage* before, const IndexedImage& now) {
   return {left, top, right - left + 1, bottom - top + 1};
 }
 
-void AppendFrame(ByteString& out, const GifFrame& frame, const Rectangle& area) {
+void AppendFrame(ByteString& out, const IndexedImage& image, int delayHundredths,
+                 const Rectangle& area) {
   // Graphic control: keep the frame under the next one, its delay.
   out += "\x21\xF9\x04\x04";
-  AppendWord(out, frame.delayHundredths);
+  AppendWord(out, delayHundredths);
   out += std::string(2, '\0');  // no transparent colour, block end
   out += '\x2C';
   AppendWord(out, area.left);
@@ -83,7 +84,7 @@ void AppendFrame(ByteString& out, const GifFrame& frame, const Rectangle& area) 
   std::vector<std::uint8_t> pixels;
   for (int y = area.top; y < area.top + area.height; y++) {
     for (int x = area.left; x < area.left + area.width; x++) {
-      pixels.push_back(frame.image.At(x, y));
+      pixels.push_back(image.At(x, y));
     }
   }
   out += static_cast<char>(kMinimumCodeBits);
@@ -145,24 +146,35 @@ ByteString GifLzwCodes(const std::vector<std::uint8_t>& pixels) {
   return packer.Finish();
 }
 
+GifWriter::GifWriter(int width, int height) : out_("GIF89a") {
+  AppendWord(out_, width);
+  AppendWord(out_, height);
+  out_ += '\xF3';  // a global table of 16 colours, 8 bits a channel
+  out_ += std::string(2, '\0');
+  out_ += PaletteTable();
+  out_ += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";  // loop for ever
+  AppendWord(out_, 0);
+  out_ += '\0';
+}
+
+void GifWriter::Add(const IndexedImage& image, int delayHundredths) {
+  AppendFrame(out_, image, delayHundredths, ChangedArea(first_ ? nullptr : &previous_, image));
+  previous_ = image;
+  first_ = false;
+}
+
+ByteString GifWriter::Finish() {
+  out_ += '\x3B';
+  return std::move(out_);
+}
+
 ByteString MakeGifFile(const std::vector<GifFrame>& frames) {
-  ByteString out = "GIF89a";
-  const int width = frames.empty() ? 1 : frames.front().image.width;
-  const int height = frames.empty() ? 1 : frames.front().image.height;
-  AppendWord(out, width);
-  AppendWord(out, height);
-  out += '\xF3';  // a global table of 16 colours, 8 bits a channel
-  out += std::string(2, '\0');
-  out += PaletteTable();
-  out += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";  // loop for ever
-  AppendWord(out, 0);
-  out += '\0';
-  for (std::size_t i = 0; i < frames.size(); i++) {
-    AppendFrame(out, frames[i],
-                ChangedArea(i == 0 ? nullptr : &frames[i - 1].image, frames[i].image));
+  GifWriter writer(frames.empty() ? 1 : frames.front().image.width,
+                   frames.empty() ? 1 : frames.front().image.height);
+  for (const GifFrame& frame : frames) {
+    writer.Add(frame.image, frame.delayHundredths);
   }
-  out += '\x3B';
-  return out;
+  return writer.Finish();
 }
 
 }  // namespace velqua

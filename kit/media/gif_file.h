@@ -15,6 +15,21 @@ struct GifFrame {
   int delayHundredths = 0;  // how long it stays, in 1/100 s as GIF counts
 };
 
+// A GIF written as its frames come: only the frame before is kept, to find
+// what changed, so that a long animation of large frames needs no more
+// memory than its file.
+class GifWriter {
+ public:
+  GifWriter(int width, int height);
+  void Add(const IndexedImage& image, int delayHundredths);
+  ByteString Finish();
+
+ private:
+  ByteString out_;
+  IndexedImage previous_;
+  bool first_ = true;
+};
+
 ByteString MakeGifFile(const std::vector<GifFrame>& frames);
 
 // The variable-length codes of GIF's LZW for 4-bit pixels, packed as the

@@ -10,11 +10,20 @@ namespace velqua {
 namespace {
 
 // The virtual display, and beside it the terminal display's renderer, whose
-// every write is kept with the simulated time it was made at.
+// every write is kept with the simulated time it was made at. Once the key
+// prompt waits nothing more is kept: nobody answers it, and the terminal
+// goes on showing the prompt.
 class TerminalRecordingDisplay final : public Display {
  public:
   TerminalRecordingDisplay(VirtualMachine& machine, std::vector<TerminalWrite>& writes)
       : machine_(machine), writes_(writes) {}
+
+  // Standard output on the terminal, as another writer than the display.
+  void WriteOutput(std::string_view bytes) {
+    Keep(renderer_.HandOver());
+    Keep(std::string(bytes));
+  }
+  void StopKeeping() { keeping_ = false; }
 
   std::optional<CellPosition> CursorAtStart() override {
     const auto home = machine_.display.CursorAtStart();
@@ -40,7 +49,7 @@ class TerminalRecordingDisplay final : public Display {
 
  private:
   void Keep(std::string bytes) {
-    if (!bytes.empty()) {
+    if (keeping_ && !bytes.empty()) {
       writes_.push_back({machine_.now, std::move(bytes)});
     }
   }
@@ -48,6 +57,49 @@ class TerminalRecordingDisplay final : public Display {
   VirtualMachine& machine_;
   std::vector<TerminalWrite>& writes_;
   TerminalRenderer renderer_{RendererOptions{ColourMode::TrueColour, true}};
+  bool keeping_ = true;
+};
+
+// Standard input and output are the terminal's, as for a show started at a
+// prompt: a run-time error's report and key prompt go to the terminal.
+class TerminalRecordingStreams final : public StandardStreams {
+ public:
+  TerminalRecordingStreams(VirtualStreams& streams, TerminalRecordingDisplay& display)
+      : streams_(streams), display_(display) {}
+  bool InputIsConsole() override { return true; }
+  bool OutputIsConsole() override { return true; }
+  InputLook ReadInputByte() override { return streams_.ReadInputByte(); }
+  void WriteOutput(std::string_view bytes) override {
+    streams_.WriteOutput(bytes);
+    display_.WriteOutput(bytes);
+  }
+  void SuspendBreak() override { streams_.SuspendBreak(); }
+  void RestoreBreak() override { streams_.RestoreBreak(); }
+
+ private:
+  VirtualStreams& streams_;
+  TerminalRecordingDisplay& display_;
+};
+
+// Nobody presses a key: the show never sees one, and the key prompt after
+// a run-time error is where the recording stops. The program is then let
+// end as a key would, so that its display gives the cursor back.
+class NobodyAtTheKeyboard final : public Keyboard {
+ public:
+  NobodyAtTheKeyboard(VirtualMachine& machine, TerminalRecordingDisplay& display)
+      : machine_(machine), display_(display) {}
+  std::optional<PcKey> TakeKey() override { return machine_.keyboard.TakeKey(); }
+  PcKey WaitKey() override {
+    display_.StopKeeping();
+    promptNanoseconds = machine_.now;
+    return PcKey{'\r', 0x1C};
+  }
+
+  std::optional<std::int64_t> promptNanoseconds;
+
+ private:
+  VirtualMachine& machine_;
+  TerminalRecordingDisplay& display_;
 };
 
 // Notes the tick of the time base at which the tone output opened, so that
@@ -76,21 +128,28 @@ ShowRecording RecordShow(ByteView pictureFile, TimeOfDay startTime) {
   VirtualMachine machine;
   machine.files.entries[std::string(kPictureFileName)].bytes = ByteString(pictureFile);
   machine.clock.SetTimeOfDay(startTime);
-  machine.streams.outputIsConsole = false;  // an error report waits for no key
   TerminalRecordingDisplay display(machine, recording.terminal);
+  TerminalRecordingStreams streams(machine.streams, display);
+  NobodyAtTheKeyboard keyboard(machine, display);
   OpenTickTone opening(machine);
   EntryTap recorder(opening);
-  Platform platform{display,       machine.keyboard,    machine.streams, machine.clock,
+  Platform platform{display,       keyboard,            streams, machine.clock,
                     machine.files, machine.environment, recorder};
   Console console(platform);
   recorder.Watch(console.queue);
   Show show(console);
   console.lifetime.StartProgram([&show] { show.ShowLogo(); });
   recording.frames = machine.display.frames;
+  // The end as the display leaves it: the cursor given back and shown.
+  if (machine.display.givenBack) {
+    recording.frames.push_back(
+        {machine.now, machine.display.shown, DisplayCursor{*machine.display.givenBack, true}});
+  }
   recording.music = {recorder.Entries(), recorder.endTick(), {}, 0};
   recording.toneOpenedTick = opening.openedTick;
   recording.endNanoseconds = machine.now;
   recording.errorCode = console.lifetime.pendingError.value_or(0);
+  recording.promptNanoseconds = keyboard.promptNanoseconds;
   return recording;
 }
 

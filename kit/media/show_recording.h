@@ -1,10 +1,13 @@
 // A whole show run on a machine of our own in simulated time, nobody
-// pressing a key: what its display showed and when, the bytes its terminal
-// display would have written for it, and the tune as it sounded. The same
+// pressing a key: what its display showed and when (ending with the cursor
+// given back), the bytes its terminal display and its standard output would
+// have written to the terminal (up to a key prompt, which nobody answers),
+// and the tune as it sounded. The same
 // picture and time of day give the same recording every time.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@ struct ShowRecording {
   std::int64_t toneOpenedTick = 0;            // the time base's tick when it opened
   std::int64_t endNanoseconds = 0;            // when the program ended
   int errorCode = 0;                          // the run-time error it ended with, or 0
+  std::optional<std::int64_t> promptNanoseconds;  // when the key prompt began to wait
 };
 
 // The picture file is given to the show as its VELQUA.SCR.

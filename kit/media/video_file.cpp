@@ -9,6 +9,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "platform/audio/tone_renderer.h"
@@ -21,35 +22,56 @@ namespace velqua {
 
 namespace {
 
-constexpr AVRational kVideoTimeBase = {1, 1000};  // milliseconds: WebM's own unit
 constexpr AVRational kNominalFrameRate = {30, 1};
 constexpr int kKeyframeFrames = 250;
-constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
+// The show's end, the cursor given back, stays this long after it.
+constexpr std::int64_t kEndHeldNanoseconds = 1'000'000'000;
 
 struct ContainerCodecs {
   const char* format;
   const char* video;
   const char* audio;
   std::int64_t audioBitsPerSecond;
+  // The pictures' clock. A reader that puts a variable frame rate on a
+  // fixed grid takes it from this tick, unless it is finer than about
+  // 200 a second: then players go by the average rate instead, which in
+  // an MP4 is that of the few changes of a show (some 8 a second), and
+  // pictures 100 ms apart fall on one of its slots.
+  AVRational pictureTimeBase;
+  // What the sound is scaled by before the encoder. AAC rings past the
+  // square wave's edges, the more the louder: the tune at its full 0.60
+  // decodes with peaks of 1.12, which clip; at 0.36 they stay under 0.7.
+  float soundGain;
   // Encoder settings: fast enough to render many times faster than the show
   // plays, sharp enough for the text.
-  const char* videoOptions[4][2];
+  const char* videoOptions[5][2];
   const char* audioOptions[1][2];
 };
 
+// VP9 at its realtime speed and a coarse quality leaves a ghost of blinking
+// text in its off phase (luma 18 off on blue); tuned for screen content and
+// at a finer quality, flat cells come back within 8 (a file 5 % larger).
 constexpr ContainerCodecs kWebM = {
     "webm",
     "libvpx-vp9",
     "libopus",
     96000,
-    {{"deadline", "realtime"}, {"cpu-used", "8"}, {"crf", "30"}, {"tile-columns", "0"}},
+    {1, 1000},  // Matroska's own unit, and it keeps no average rate
+    1.0f,
+    {{"deadline", "realtime"},
+     {"cpu-used", "8"},
+     {"crf", "20"},
+     {"tile-columns", "0"},
+     {"tune-content", "screen"}},
     {{"application", "audio"}}};
 constexpr ContainerCodecs kMp4 = {
     "mp4",
     "libx264",
     "aac",
     128000,
-    {{"preset", "superfast"}, {"crf", "20"}, {"tune", "animation"}, {"threads", "1"}},
+    {1, 100},
+    0.6f,
+    {{"preset", "superfast"}, {"crf", "20"}, {"tune", "animation"}, {"threads", "1"}, {"bf", "0"}},
     {{"aac_coder", "fast"}}};
 
 [[noreturn]] void Fail(const std::string& what, int error) {
@@ -173,6 +195,11 @@ class Encoder {
 
   AVCodecContext* context() { return context_.get(); }
 
+  // How long the frame of that time stands, in the encoder's time base:
+  // its packet carries it, so that the container's last picture has a
+  // length and is shown, not cut off at the end of the track.
+  void NoteDuration(std::int64_t pts, std::int64_t duration) { durations_[pts] = duration; }
+
   // A frame, or nothing to drain the encoder at the end.
   void Send(const AVFrame* frame) {
     Check(avcodec_send_frame(context_.get(), frame), "encoding");
@@ -182,6 +209,10 @@ class Encoder {
         return;
       }
       Check(result, "encoding");
+      if (const auto noted = durations_.find(packet_->pts); noted != durations_.end()) {
+        packet_->duration = noted->second;
+        durations_.erase(durations_.begin(), std::next(noted));
+      }
       av_packet_rescale_ts(packet_.get(), context_->time_base, stream_->time_base);
       packet_->stream_index = stream_->index;
       Check(av_interleaved_write_frame(format_, packet_.get()), "writing");
@@ -193,6 +224,7 @@ class Encoder {
   CodecContext context_;
   Packet packet_;
   AVStream* stream_ = nullptr;
+  std::map<std::int64_t, std::int64_t> durations_;
 };
 
 CodecContext OpenEncoder(const char* name, AVFormatContext* format,
@@ -246,11 +278,13 @@ class PictureSender {
     Check(av_frame_get_buffer(frame_.get(), 0), "a picture buffer");
   }
 
-  void Send(const IndexedImage& image, std::int64_t milliseconds) {
+  // The picture from the tick on, for `ticks` of the encoder's time base.
+  void Send(const IndexedImage& image, std::int64_t tick, std::int64_t ticks) {
     Check(av_frame_make_writable(frame_.get()), "a picture buffer");
     WriteYuv420(image, {frame_->data[0], frame_->data[1], frame_->data[2]},
                 {frame_->linesize[0], frame_->linesize[1], frame_->linesize[2]});
-    frame_->pts = milliseconds;
+    frame_->pts = tick;
+    encoder_.NoteDuration(tick, ticks);
     encoder_.Send(frame_.get());
   }
 
@@ -263,10 +297,13 @@ class SoundSender {
  public:
   // Matroska keeps the priming samples in the track's own codec delay, which
   // readers take off again: there the stream's time starts with them.
-  SoundSender(Encoder& encoder, std::vector<float> samples, bool primingInTrack)
+  SoundSender(Encoder& encoder, std::vector<float> samples, float gain, bool primingInTrack)
       : encoder_(encoder), samples_(std::move(samples)), frame_(av_frame_alloc()) {
     if (!frame_) {
       throw KitFailure("video: out of memory");
+    }
+    for (float& sample : samples_) {
+      sample *= gain;
     }
     AVCodecContext* context = encoder.context();
     frameSamples_ = context->frame_size > 0 ? context->frame_size : 1024;
@@ -306,7 +343,7 @@ std::int64_t SampleOf(std::int64_t nanoseconds) {
   return nanoseconds * kToneSampleRateHz / 1'000'000'000;
 }
 
-// The picture encoder: YUV 4:2:0, a time base of milliseconds.
+// The picture encoder: YUV 4:2:0 on the container's pictures' clock.
 CodecContext OpenPictureEncoder(const ContainerCodecs& codecs, AVFormatContext* format, int width,
                                 int height) {
   return OpenEncoder(
@@ -315,7 +352,7 @@ CodecContext OpenPictureEncoder(const ContainerCodecs& codecs, AVFormatContext* 
         c->width = width;
         c->height = height;
         c->pix_fmt = AV_PIX_FMT_YUV420P;
-        c->time_base = kVideoTimeBase;
+        c->time_base = codecs.pictureTimeBase;
         c->framerate = kNominalFrameRate;  // for the encoder's level and rate control only
         c->gop_size = kKeyframeFrames;
         c->max_b_frames = 0;
@@ -353,26 +390,27 @@ void OpenMuxer(Muxer& muxer, const ContainerCodecs& codecs, MemoryOutput& output
   muxer.format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
 }
 
-// Every change of the screen up to the end, the sound kept up with them.
-void SendShow(const ShowRecording& recording, std::int64_t end, int scale, PictureSender& pictures,
-              SoundSender& samples) {
+// Every change of the screen up to the end, the sound kept up with them,
+// each picture from the tick of the pictures' clock it began in. A change
+// within the same tick takes the place of the one before: that screen stood
+// for less than a tick.
+void SendShow(const ShowRecording& recording, std::int64_t end, int scale,
+              std::int64_t tickNanoseconds, PictureSender& pictures, SoundSender& samples) {
   RasterTimeline timeline(recording.frames);
-  std::int64_t lastMillisecond = -1;
-  IndexedImage last;
+  IndexedImage pending;
+  std::int64_t pendingTick = -1;
   while (auto picture = timeline.Next(end)) {
-    // Two changes within one millisecond: the later waits for the next.
-    const std::int64_t millisecond =
-        std::max(lastMillisecond + 1, picture->timeNanoseconds / kNanosecondsPerMillisecond);
+    const std::int64_t tick = picture->timeNanoseconds / tickNanoseconds;
     samples.SendUpTo(SampleOf(picture->timeNanoseconds));
-    last = ScaleImage(picture->image, scale);
-    pictures.Send(last, millisecond);
-    lastMillisecond = millisecond;
+    if (pendingTick >= 0 && tick > pendingTick) {
+      pictures.Send(pending, pendingTick, tick - pendingTick);
+    }
+    pending = ScaleImage(picture->image, scale);
+    pendingTick = tick;
   }
-  // The last picture again at the end, so that the video lasts as long.
-  const std::int64_t endMillisecond = end / kNanosecondsPerMillisecond;
-  if (endMillisecond > lastMillisecond) {
-    pictures.Send(last, endMillisecond);
-  }
+  // The last picture lasts to the end, so that the video lasts as long.
+  const std::int64_t endTick = (end + tickNanoseconds - 1) / tickNanoseconds;
+  pictures.Send(pending, pendingTick, std::max<std::int64_t>(1, endTick - pendingTick));
   samples.SendUpTo(SampleOf(end) + 1);
 }
 
@@ -386,6 +424,9 @@ ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer containe
   std::vector<float> sound = ShowSoundtrack(recording);
   const std::int64_t soundEnd =
       static_cast<std::int64_t>(sound.size()) * 1'000'000'000 / kToneSampleRateHz;
+  const std::int64_t end = std::max(recording.endNanoseconds + kEndHeldNanoseconds, soundEnd);
+  const std::int64_t tickNanoseconds =
+      1'000'000'000 * codecs.pictureTimeBase.num / codecs.pictureTimeBase.den;
 
   MemoryOutput output;
   Muxer muxer;
@@ -394,8 +435,9 @@ ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer containe
   Encoder audio(muxer.format, OpenSoundEncoder(codecs, muxer.format));
   Check(avformat_write_header(muxer.format, nullptr), "the container's header");
   PictureSender pictures(video, width, height);
-  SoundSender samples(audio, std::move(sound), container == VideoContainer::WebM);
-  SendShow(recording, std::max(recording.endNanoseconds, soundEnd), scale, pictures, samples);
+  SoundSender samples(audio, std::move(sound), codecs.soundGain,
+                      container == VideoContainer::WebM);
+  SendShow(recording, end, scale, tickNanoseconds, pictures, samples);
   video.Send(nullptr);
   audio.Send(nullptr);
   Check(av_write_trailer(muxer.format), "the container's index");

@@ -1,6 +1,7 @@
 // A recorded show as a video file with its sound: the screen's pictures
-// from the raster renderer, each from the millisecond the screen changed
-// (variable frame rate), and the soundtrack from the tone renderer. The
+// from the raster renderer, each from the tick of the container's clock the
+// screen changed in (variable frame rate), the end held with the cursor
+// shown, and the soundtrack from the tone renderer. The
 // only module that uses the FFmpeg libraries.
 #pragma once
 

@@ -128,6 +128,12 @@ std::vector<Figure> FindFigures(const CellGrid& cells) {
   return figures;
 }
 
+std::vector<std::string> FigureWarnings(const std::string& name, const CellGrid& cells) {
+  std::vector<std::string> warnings;
+  WarnAboutFigures(name, cells, FindFigures(cells), warnings);
+  return warnings;
+}
+
 PictureReport DescribePicture(const std::string& name, ByteView file) {
   const auto header = ReadScreenImageHeader(file);
   if (!header) {

@@ -20,6 +20,11 @@ struct Figure {
 
 std::vector<Figure> FindFigures(const CellGrid& cells);
 
+// What the show will make of the picture's figures: an end with an error
+// for one in row 1, a figure or character that a dance wipes out. Each a
+// line starting with the name.
+std::vector<std::string> FigureWarnings(const std::string& name, const CellGrid& cells);
+
 struct PictureReport {
   std::string text;                   // for standard output
   std::vector<std::string> warnings;  // each a line, without the program's name

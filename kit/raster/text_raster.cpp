@@ -10,7 +10,6 @@ namespace {
 // The 720 x 400 text mode's vertical refresh: 25.175 MHz / (800 x 449).
 constexpr std::int64_t kRetraceNumerator = 800 * 449;  // pixel clocks a frame
 constexpr std::int64_t kPixelClockHz = 25'175'000;
-constexpr std::int64_t kRetracesPerCharacterBlink = 16;
 constexpr std::int64_t kRetracesPerCursorBlink = 8;
 
 // The line-drawing codes whose eighth pixel continues into the ninth column,
@@ -22,20 +21,12 @@ constexpr std::uint8_t kLineDrawingLast = 0xDF;
 constexpr int kCursorFirstLine = 13;
 constexpr int kCursorLastLine = 14;
 
-std::int64_t RetracesBy(std::int64_t nanoseconds) {
-  return nanoseconds * kPixelClockHz / (kRetraceNumerator * 1'000'000'000);
-}
-
-std::int64_t RetraceStart(std::int64_t retrace) {
-  const std::int64_t scaled = retrace * kRetraceNumerator * 1'000'000'000;
-  return (scaled + kPixelClockHz - 1) / kPixelClockHz;
-}
-
 // The eight pixels of one glyph row, then the ninth.
 std::uint16_t RowBits(std::uint8_t character, int line) {
   const std::uint16_t bits = kPcFont[character][static_cast<std::size_t>(line)];
   const bool extend = character >= kLineDrawingFirst && character <= kLineDrawingLast;
-  return static_cast<std::uint16_t>(bits << 1 | (extend ? bits & 1u : 0u));
+  const unsigned wide = bits;
+  return static_cast<std::uint16_t>(wide << 1u | (extend ? wide & 1u : 0u));
 }
 
 void DrawCell(IndexedImage& image, int index, const Cell& cell, BlinkPhase phase, bool cursorHere) {
@@ -59,6 +50,15 @@ void DrawCell(IndexedImage& image, int index, const Cell& cell, BlinkPhase phase
 }
 
 }  // namespace
+
+std::int64_t RetracesBy(std::int64_t nanoseconds) {
+  return nanoseconds * kPixelClockHz / (kRetraceNumerator * 1'000'000'000);
+}
+
+std::int64_t RetraceStart(std::int64_t retrace) {
+  const std::int64_t scaled = retrace * kRetraceNumerator * 1'000'000'000;
+  return (scaled + kPixelClockHz - 1) / kPixelClockHz;
+}
 
 BlinkPhase BlinkPhaseAt(std::int64_t nanoseconds) {
   const std::int64_t retraces = RetracesBy(nanoseconds);

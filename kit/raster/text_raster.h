@@ -37,6 +37,16 @@ struct BlinkPhase {
   friend bool operator==(const BlinkPhase&, const BlinkPhase&) = default;
 };
 
+// Characters blink every 16 retraces, the cursor every 8: after 32 the
+// phases are as at the start.
+inline constexpr std::int64_t kRetracesPerCharacterBlink = 16;
+inline constexpr std::int64_t kRetracesPerBlinkCycle = 2 * kRetracesPerCharacterBlink;
+
+// The vertical retraces of the 70 Hz text mode begun by a time since the
+// show started, the first at time 0; and the nanosecond a retrace begins.
+std::int64_t RetracesBy(std::int64_t nanoseconds);
+std::int64_t RetraceStart(std::int64_t retrace);
+
 // The phase at a time since the show started. The counter steps with each
 // vertical retrace of the 70 Hz text mode: characters blink every 16
 // retraces, the cursor every 8, both on at time 0.

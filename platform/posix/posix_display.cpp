@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/posix/posix_clock.h"
+#include "platform/posix/terminal_capabilities.h"
 
 namespace velqua {
 
@@ -16,8 +17,12 @@ constexpr std::string_view kCursorQuery = "\x1b[6n";
 }  // namespace
 
 PosixDisplay::PosixDisplay(TerminalDevice* terminal, TerminalOwnership* ownership,
-                           PosixKeyboard& keyboard, RendererOptions options)
-    : terminal_(terminal), ownership_(ownership), keyboard_(keyboard), renderer_(options) {
+                           PosixKeyboard& keyboard, RendererOptions options, bool askDirectColour)
+    : terminal_(terminal),
+      ownership_(ownership),
+      keyboard_(keyboard),
+      renderer_(options),
+      askDirectColour_(askDirectColour) {
   if (terminal_ != nullptr) {
     const WindowSize size = terminal_->Size();
     renderer_.SetWindow(size.rows, size.columns);
@@ -28,9 +33,17 @@ std::optional<CellPosition> PosixDisplay::CursorAtStart() {
   if (terminal_ == nullptr) {
     return std::nullopt;
   }
-  terminal_->WriteAll(kCursorQuery);
+  std::string query;
+  if (askDirectColour_) {
+    query = kDirectColourQuery;
+  }
+  query += kCursorQuery;
+  terminal_->WriteAll(query);
   auto position =
       keyboard_.AwaitCursorReport(MonotonicNowNanoseconds() + kCursorQueryNanoseconds);
+  if (askDirectColour_ && RepliesShowDirectColour(keyboard_.TakeStatusReplies())) {
+    renderer_.SetColourMode(ColourMode::TrueColour);
+  }
   if (!position || position->row < 1 || position->column < 1) {
     return std::nullopt;
   }

@@ -15,10 +15,14 @@ namespace velqua {
 class PosixDisplay final : public Display {
  public:
   // The terminal and its ownership may be null (no controlling terminal).
+  // askDirectColour: the start's query also asks whether the terminal
+  // takes direct colour, which then draws the exact palette.
   PosixDisplay(TerminalDevice* terminal, TerminalOwnership* ownership, PosixKeyboard& keyboard,
-               RendererOptions options);
+               RendererOptions options, bool askDirectColour = false);
 
-  // Asks the terminal (CSI 6n) and waits a short while for the reply.
+  // Asks the terminal (CSI 6n) and waits a short while for the reply; the
+  // direct colour question, when asked, goes in the same write and adds no
+  // wait of its own.
   std::optional<CellPosition> CursorAtStart() override;
   void Present(const CellGrid& cells, const std::optional<DisplayCursor>& cursor) override;
   void MarkWritten(int firstCell, int cellCount) override {
@@ -44,6 +48,7 @@ class PosixDisplay final : public Display {
   TerminalOwnership* ownership_;
   PosixKeyboard& keyboard_;
   TerminalRenderer renderer_;
+  bool askDirectColour_;
 };
 
 }  // namespace velqua

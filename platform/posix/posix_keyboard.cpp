@@ -99,8 +99,10 @@ std::optional<CellPosition> PosixKeyboard::AwaitCursorReport(std::int64_t deadli
     return std::nullopt;
   }
   report_.reset();
+  statusReplies_.clear();
   decoder_.SetAwaitingCursorReport(true);
   lateReportsUntil_ = deadlineNanoseconds + kLateReportNanoseconds;
+  awaitingReport_ = true;
   while (!report_) {
     ReadAvailable();
     Decode(MonotonicNowNanoseconds());
@@ -110,6 +112,7 @@ std::optional<CellPosition> PosixKeyboard::AwaitCursorReport(std::int64_t deadli
     const auto escape = decoder_.Deadline();
     Wait(escape && *escape < deadlineNanoseconds ? *escape : deadlineNanoseconds);
   }
+  awaitingReport_ = false;
   auto report = report_;
   report_.reset();
   return report;
@@ -137,6 +140,10 @@ void PosixKeyboard::Decode(std::int64_t now) {
   while (auto input = decoder_.Next(now)) {
     if (input->kind == DecodedInput::Kind::CursorReport) {
       report_ = input->position;  // a late one is simply not asked for
+    } else if (input->kind == DecodedInput::Kind::StatusReply) {
+      if (awaitingReport_ && !report_) {
+        statusReplies_.push_back(std::move(input->text));
+      }
     } else {
       keys_.push_back(input->key);
     }

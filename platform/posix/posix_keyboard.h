@@ -7,6 +7,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/look_pace.h"
@@ -42,6 +45,10 @@ class PosixKeyboard final : public Keyboard {
   // deadline (monotonic ns). Keys that come meanwhile stay for TakeKey; a
   // reply that comes later is still recognised for a while and dropped.
   std::optional<CellPosition> AwaitCursorReport(std::int64_t deadlineNanoseconds);
+  // The status replies (the text of each ESC P ... ESC \) that came while
+  // the last cursor report was awaited: the answers to queries sent in the
+  // same write before the position query, which a terminal answers first.
+  std::vector<std::string> TakeStatusReplies() { return std::exchange(statusReplies_, {}); }
 
  private:
   bool ReadAvailable();  // false once the terminal hung up
@@ -60,6 +67,8 @@ class PosixKeyboard final : public Keyboard {
   KeyDecoder decoder_;
   std::deque<PcKey> keys_;
   std::optional<CellPosition> report_;
+  bool awaitingReport_ = false;
+  std::vector<std::string> statusReplies_;
   std::optional<std::int64_t> lateReportsUntil_;
   std::function<void()> attention_;
   std::function<void()> upkeep_;

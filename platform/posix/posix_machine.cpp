@@ -44,7 +44,8 @@ struct PosixMachine::Parts {
   PosixKeyboard keyboard{terminal.get(), ownership ? ownership->WakeDescriptor() : -1,
                          KeyDecoderOptions{utf8, 25'000'000}};
   PosixDisplay display{terminal.get(), ownership.get(), keyboard,
-                       RendererOptions{ColourModeOf(environment), utf8}};
+                       RendererOptions{ColourModeOf(environment), utf8},
+                       AskTerminalForDirectColour(environment)};
 };
 
 PosixMachine::PosixMachine() : parts_(std::make_unique<Parts>()) {

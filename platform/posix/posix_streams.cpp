@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "platform/posix/posix_clock.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int kInput = 0;
 constexpr int kOutput = 1;
+constexpr int kError = 2;
 
 // Someone else may have left the descriptor non-blocking; wait as a
 // blocking call would.
@@ -21,11 +23,37 @@ void AwaitReady(int fd, short events) {
   poll(&ready, 1, -1);
 }
 
+// Every byte, or as many as a closed pipe or full disk takes.
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EAGAIN) {
+      AwaitReady(fd, POLLOUT);
+    } else if (written == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
+
+std::string WithCarriageReturns(std::string_view text) {
+  std::string lines;
+  for (const char c : text) {
+    if (c == '\n') {
+      lines += '\r';
+    }
+    lines += c;
+  }
+  return lines;
+}
+
 }  // namespace
 
 PosixStreams::PosixStreams(const TerminalDevice* terminal)
     : inputIsConsole_(terminal != nullptr && terminal->IsThisTerminal(kInput)),
-      outputIsConsole_(terminal != nullptr && terminal->IsThisTerminal(kOutput)) {}
+      outputIsConsole_(terminal != nullptr && terminal->IsThisTerminal(kOutput)),
+      errorIsConsole_(terminal != nullptr && terminal->IsThisTerminal(kError)) {}
 
 InputLook PosixStreams::ReadInputByte() {
   if (inputEnded_) {
@@ -87,16 +115,18 @@ void PosixStreams::WriteOutput(std::string_view bytes) {
   if (outputIsConsole_ && beforeConsoleOutput_ && !bytes.empty()) {
     beforeConsoleOutput_();
   }
-  while (!bytes.empty()) {
-    const ssize_t written = write(kOutput, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (written < 0 && errno == EAGAIN) {
-      AwaitReady(kOutput, POLLOUT);
-    } else if (written == 0 || errno != EINTR) {
-      return;
-    }
+  WriteAll(kOutput, bytes);
+}
+
+void PosixStreams::WriteError(std::string_view text) {
+  if (!errorIsConsole_) {
+    WriteAll(kError, text);
+    return;
   }
+  if (beforeConsoleOutput_ && !text.empty()) {
+    beforeConsoleOutput_();
+  }
+  WriteAll(kError, WithCarriageReturns(text));
 }
 
 }  // namespace velqua

@@ -29,7 +29,11 @@ class PosixStreams final : public StandardStreams {
   // Every byte, or as many as a closed pipe or full disk takes. On the
   // console the display hands the terminal over first.
   void WriteOutput(std::string_view bytes) override;
-  // Called before each write to standard output when it is the console.
+  // As WriteOutput, on standard error; on the console (raw while the
+  // program runs) each line end gets the carriage return raw mode no
+  // longer adds.
+  void WriteError(std::string_view text) override;
+  // Called before each write to standard output or error on the console.
   void SetBeforeConsoleOutput(std::function<void()> prepare) {
     beforeConsoleOutput_ = std::move(prepare);
   }
@@ -44,6 +48,7 @@ class PosixStreams final : public StandardStreams {
 
   bool inputIsConsole_;
   bool outputIsConsole_;
+  bool errorIsConsole_;
   std::function<void()> beforeConsoleOutput_;
   std::unique_ptr<InputWatch> watch_;  // from the first look on
   LookPacer pacer_;

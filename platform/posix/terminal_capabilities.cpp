@@ -84,6 +84,38 @@ ColourMode ColourModeOf(Environment& environment) {
   return ColourMode::Ansi16;
 }
 
+bool AskTerminalForDirectColour(Environment& environment) {
+  if (const auto chosen = environment.Get("VELQUA_COLOURS")) {
+    if (ChosenColourMode(*chosen, false)) {
+      return false;
+    }
+  }
+  if (environment.Get("COLORTERM")) {
+    return false;
+  }
+  const auto term = environment.Get("TERM").value_or("");
+  return term.starts_with("xterm") && ColourModeOf(environment) != ColourMode::TrueColour;
+}
+
+// DECRQSS answers "1$r" and the SGR's parameters, "0;38:2::170:85:0m" from
+// xterm; others separate the colour by semicolons, or leave out the empty
+// colour-space field.
+bool RepliesShowDirectColour(const std::vector<std::string>& statusReplies) {
+  constexpr std::string_view kValid = "1$r";
+  for (const std::string& reply : statusReplies) {
+    if (!reply.starts_with(kValid) || !reply.ends_with('m')) {
+      continue;
+    }
+    std::string fields = ":" + reply.substr(kValid.size(), reply.size() - kValid.size() - 1) + ":";
+    std::replace(fields.begin(), fields.end(), ';', ':');
+    if (fields.find(":38:2::170:85:0:") != std::string::npos ||
+        fields.find(":38:2:170:85:0:") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool LocaleIsUtf8(Environment& environment) {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   const std::string saved = current != nullptr ? current : "C";

@@ -3,6 +3,10 @@
 // locale).
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "platform/environment.h"
 #include "platform/terminal/terminal_renderer.h"
 
@@ -13,6 +17,21 @@ namespace velqua {
 // the Linux console's own form for TERM=linux, 256 colours for a TERM that
 // names them, and the 16 ANSI colours for the rest.
 ColourMode ColourModeOf(Environment& environment);
+
+// Whether to ask the terminal itself for direct colour: nothing above
+// settled it (no VELQUA_COLOURS, no COLORTERM, a TERM that says nothing of
+// it) and TERM names the xterm family, which answers the question or
+// ignores it without a trace. xterm drops COLORTERM from its environment.
+bool AskTerminalForDirectColour(Environment& environment);
+
+// The question, written just before the cursor position query so that the
+// answer is in by the time the position comes: a direct colour set, read
+// back (DECRQSS of SGR), and the colours reset.
+inline constexpr std::string_view kDirectColourQuery = "\x1b[38;2;170;85;0m\x1bP$qm\x1b\\\x1b[m";
+
+// A reply that reads the question's colour back exactly: the terminal keeps
+// direct colours as given.
+bool RepliesShowDirectColour(const std::vector<std::string>& statusReplies);
 
 // The character set of the user's locale is UTF-8 (LC_ALL, LC_CTYPE, LANG
 // as setlocale reads them). The process's own locale is left as it was.

@@ -14,6 +14,8 @@ constexpr std::uint8_t kEsc = 0x1B;
 
 // A CSI or SS3 sequence longer than this is no key of any terminal.
 constexpr std::size_t kMaxSequenceBytes = 32;
+// The longest status reply passed on; a longer one is consumed and dropped.
+constexpr std::size_t kMaxReplyBytes = 256;
 
 enum class Form : std::uint8_t {
   CsiLetter,  // CSI [1;m] X
@@ -158,7 +160,7 @@ struct Parse {
 Parse KeyResult(std::size_t length, std::optional<PcKey> key) {
   Parse parse{true, length, std::nullopt, false};
   if (key) {
-    parse.input = DecodedInput{DecodedInput::Kind::Key, *key, {}};
+    parse.input = DecodedInput{DecodedInput::Kind::Key, *key, {}, {}};
   }
   return parse;
 }
@@ -302,11 +304,42 @@ class Parser {
     if (second == '\t') {
       return KeyResult(2, NamedPcKey(NamedKey::Tab, kShift));  // the Linux console's Shift+Tab
     }
+    if (second == 'P' && awaitingReport_) {
+      return StatusReply();
+    }
     Parse parse = Character(1, true);
     if (parse.complete) {
       parse.length += 1;
     }
     return parse;
+  }
+
+  // ESC P, its text, then the string terminator ESC \. Another control
+  // byte breaks it off: what came so far is dropped, the byte decoded next.
+  // One never terminated is dropped whole at the escape time.
+  Parse StatusReply() const {
+    for (std::size_t i = 2; i < bytes_.size(); ++i) {
+      const std::uint8_t c = bytes_[i];
+      if (c == kEsc) {
+        if (i + 1 == bytes_.size()) {
+          return Incomplete();
+        }
+        if (bytes_[i + 1] != '\\') {
+          return KeyResult(i, std::nullopt);
+        }
+        Parse parse{true, i + 2, std::nullopt, false};
+        if (i - 2 <= kMaxReplyBytes) {
+          const auto text = bytes_.subspan(2, i - 2);
+          parse.input = DecodedInput{DecodedInput::Kind::StatusReply, {}, {},
+                                     std::string(text.begin(), text.end())};
+        }
+        return parse;
+      }
+      if (c < 0x20) {
+        return KeyResult(i, std::nullopt);
+      }
+    }
+    return Incomplete();
   }
 
   // bytes_[at] is [ or O, after the ESC.
@@ -364,7 +397,8 @@ class Parser {
       Parse parse{true, length, std::nullopt, false};
       parse.input = DecodedInput{DecodedInput::Kind::CursorReport, {},
                                  {static_cast<int>(parameters.values[0]),
-                                  static_cast<int>(parameters.values[1])}};
+                                  static_cast<int>(parameters.values[1])},
+                                 {}};
       return parse;
     }
     return KeyResult(length, Meaning(letterForm, final, parameters, prefixModifiers));

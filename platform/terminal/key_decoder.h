@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/cells.h"
@@ -15,10 +16,11 @@
 namespace velqua {
 
 struct DecodedInput {
-  enum class Kind : std::uint8_t { Key, CursorReport };
+  enum class Kind : std::uint8_t { Key, CursorReport, StatusReply };
   Kind kind = Kind::Key;
   PcKey key;              // Kind::Key
   CellPosition position;  // Kind::CursorReport: 1-based, as the terminal counts
+  std::string text;       // Kind::StatusReply: what came between ESC P and ESC \.
   friend bool operator==(const DecodedInput&, const DecodedInput&) = default;
 };
 
@@ -49,7 +51,9 @@ class KeyDecoder {
   std::optional<std::int64_t> Deadline() const;
 
   // While set, CSI row ; column R is a cursor position report rather than
-  // a key (it has the shape of Shift+F3).
+  // a key (it has the shape of Shift+F3), and ESC P ... ESC \ a status
+  // reply (a device control string: DECRQSS, XTVERSION) that the same query
+  // asked for, rather than Alt+P and the keys of its text.
   void SetAwaitingCursorReport(bool awaiting) { awaitingReport_ = awaiting; }
 
   bool Empty() const { return start_ == pending_.size(); }

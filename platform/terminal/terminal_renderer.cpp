@@ -15,6 +15,7 @@ constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kCursorShow = "\x1b[?25h";
 constexpr std::string_view kCursorHide = "\x1b[?25l";
 constexpr std::string_view kResetColours = "\x1b[m";
+constexpr std::string_view kEraseBelow = "\x1b[J";  // from the cursor to the window's end
 constexpr std::uint8_t kPcDefaultAttribute = 0x07;
 
 // PC palette index to ANSI colour index: the PC counts blue as bit 0, ANSI
@@ -167,13 +168,20 @@ std::string TerminalRenderer::GiveBackCursor(CellPosition position) {
     out_ += kCursorShow;
     return std::move(out_);
   }
-  // A picture left standing on a taller window: the prompt goes under it.
-  if (pictureStands_ && windowRows_ > kScreenRows) {
+  // A picture left standing on a taller window: the prompt goes under it,
+  // on rows erased to the end of the window (in the terminal's own colours),
+  // so that it does not mix with what an earlier command left there.
+  const bool under = pictureStands_ && windowRows_ > kScreenRows;
+  if (under) {
     position = CellPosition{kScreenRows + 1, 1};
   }
   lastCursor_ = DisplayCursor{position, true};
   cursorHidden_ = true;  // shown whatever else showed or hid it meanwhile
-  return EndFrame(lastCursor_);
+  std::string frame = EndFrame(lastCursor_);
+  if (under) {
+    frame += kEraseBelow;
+  }
+  return frame;
 }
 
 bool TerminalRenderer::HoldsBackDrawing(std::string_view frame) {
@@ -293,9 +301,14 @@ std::string TerminalRenderer::HorizontalMove(int row, int fromColumn, int toColu
 }
 
 // Writing the cells between again moves the cursor too, where the terminal
-// already shows them and the pen draws them as they are.
+// already shows them and the pen draws them as they are. Beyond the 80 x 25
+// cells (a taller or wider window's cursor at start) there is nothing known
+// to write.
 std::optional<std::string> TerminalRenderer::Rewrite(int row, int fromColumn,
                                                      int toColumn) const {
+  if (row > VisibleRows() || toColumn - 1 > VisibleColumns()) {
+    return std::nullopt;
+  }
   std::string text;
   for (int column = fromColumn; column < toColumn; ++column) {
     const auto i = static_cast<std::size_t>(CellIndex(row, column));

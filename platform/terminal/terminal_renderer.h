@@ -47,6 +47,8 @@ class TerminalRenderer {
   // Where the terminal's cursor stood at start: it goes back there after a
   // frame drawn while the program has not placed a cursor.
   void SetHome(std::optional<CellPosition> home) { home_ = home; }
+  // What the terminal turned out to take, before the first frame.
+  void SetColourMode(ColourMode colours) { options_.colours = colours; }
 
   // The bytes that bring the terminal to the cells and cursor; empty when
   // nothing changed. With no cursor, the last one given stays.

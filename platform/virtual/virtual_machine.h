@@ -88,6 +88,7 @@ class VirtualStreams final : public StandardStreams {
   // those already there; the bytes in `input` are there from the start.
   void ScriptInput(std::int64_t atNanoseconds, std::string_view bytes);
   void WriteOutput(std::string_view bytes) override { output.append(bytes); }
+  void WriteError(std::string_view text) override { error.append(text); }
   void SuspendBreak() override { breakSuspended = true; }
   void RestoreBreak() override { breakSuspended = false; }
 
@@ -101,6 +102,7 @@ class VirtualStreams final : public StandardStreams {
   int inputLooks = 0;
   int burstWaits = 0;
   std::string output;
+  std::string error;  // standard error
   bool breakSuspended = false;
 
  private:

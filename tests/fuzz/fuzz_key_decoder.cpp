@@ -60,6 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(awaiting && input.position.row >= 0 && input.position.row <= 100000 &&
             input.position.column >= 0 && input.position.column <= 100000);
     }
+    if (input.kind == velqua::DecodedInput::Kind::StatusReply) {
+      // Only the answers to a query, and no longer than a terminal's.
+      Check(awaiting && input.text.size() <= 256);
+    }
   }
   if (!awaiting) {
     Check(chunked == velqua::DecodeBuffer(all, options));

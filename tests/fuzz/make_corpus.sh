@@ -68,6 +68,10 @@ printf '\x01\x04\x1b[7^\x04\x1b[2$\x03\x1bOa\x03\x1b[d\x05\x1b\x1b[A' >"$d/rxvt"
 printf '\x01\x02\xc3\xa9\x03\xe2\x96\x88\x01\xc3\x01\xa9\x02\x1bf\x01\x7f\x01\x00' >"$d/utf8_alt_split"
 printf '\x00\x02\xe6\xe1\x01\x1b' >"$d/eight_bit_alt_lone_escape"
 printf '\x03\x08\x1b[12;40R\x03\x1b[A' >"$d/cursor_report_awaited"
+# xterm's answers to the start's questions, the cursor report, a key; then
+# a reply cut in two.
+printf '\x03\x2f\x1bP>|XTerm(379)\x1b\\\x1bP1$r0;38:2::170:85:0m\x1b\\\x1b[1;1Ra\x05\x1bP1$r\x03\x30m\x1b\x01\\' \
+  >"$d/status_replies_awaited"
 printf '\x01\x20\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;1\x05\x1b[?1u\x04\x1b[>c' >"$d/overlong_and_unknown"
 printf '\x01\x01\x1b\x01[\x02\x31;\x02\x35~' >"$d/sequence_byte_by_byte"
 

@@ -7,10 +7,6 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 VELQUA=$(realpath "$1")
 BUILD=$(realpath "$2")
-if grep -q posix_machine_stub_todo "$BUILD/compile_commands.json" 2>/dev/null; then
-  echo "skipped: this build has no terminal platform yet"
-  exit 0
-fi
 HARDEN=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SOURCE=$(cd "$HARDEN/../../.." && pwd)
 PICTURE="$SOURCE/assets/VELQUA.SCR"
@@ -46,6 +42,23 @@ wait_for() {
   local deadline=$((SECONDS + seconds))
   until "$@"; do
     [ $SECONDS -lt $deadline ] || fail "timed out after ${seconds}s waiting for $what"
+    sleep 0.02
+  done
+}
+
+# wait_on DESCRIPTION COMMAND...: polls every 20 ms for a state that comes
+# unless the program is at fault, however busy the machine is: no time limit
+# of its own (the test's time-out ends a hang), and after 10 s a note of
+# what it still waits for, so that a hang's log names it.
+wait_on() {
+  local what=$1
+  shift
+  local note=$((SECONDS + 10))
+  until "$@"; do
+    if [ "$note" != 0 ] && [ $SECONDS -ge $note ]; then
+      echo "still waiting for $what${CURRENT:+ [$CURRENT]}" >&2
+      note=0
+    fi
     sleep 0.02
   done
 }

@@ -84,6 +84,34 @@ expect 0 "" "$kit" scr from-xbin "$work/one.xb" "$work/xb.scr"
 expect 0 "" "$kit" scr from-bin "$work/one.bin" "$work/bin.scr"
 cmp -s "$work/xb.scr" "$work/bin.scr" || fail "from-bin and from-xbin differ on the same cells"
 expect 1 "one.xb: not a screen image file: it is an XBin file" "$kit" scr info "$work/one.xb"
+
+# A plain 80 x 25 dump without SAUCE: read as 160 columns, with a warning
+# that says how to give the width, and whole with --width 80.
+for row in $(seq 25); do printf 'A\036%.0s' $(seq 80); done >"$work/screen.bin"
+"$kit" scr from-bin "$work/screen.bin" "$work/wide.scr" 2>"$work/err"
+grep -q -- "--width 80 reads it as 25 rows of 80 columns" "$work/err" ||
+  fail "from-bin of a plain 80 x 25 dump: no hint of --width: $(cat "$work/err")"
+expect 0 "" "$kit" scr from-bin "$work/screen.bin" "$work/narrow.scr" --width 80
+[ "$(tail -c 2 "$work/narrow.scr" | od -An -tx1 | tr -d ' ')" = 411e ] ||
+  fail "from-bin --width 80 did not fill the last cell"
+expect 2 "--width 0: expected a whole number from 1 to 510" \
+  "$kit" scr from-bin "$work/screen.bin" "$work/x.scr" --width 0
+
+# What scr info warns of is said when a picture is made: an empty file,
+# and a figure in row 1, in each reader.
+: >"$work/empty.ans"
+expect 0 "empty.ans: the file is empty; the picture is blank" \
+  "$kit" scr from-ans "$work/empty.ans" "$work/empty-ans.scr"
+printf '<' >"$work/row1.ans"
+printf '<\007' >"$work/row1.bin"
+{ printf 'XBIN\032\120\000\001\000\020\000<\007'; head -c 158 /dev/zero; } >"$work/row1.xb"
+row1='figure "<" at row 1, column 1: the show ends with error 5'
+expect 0 "row1.ans: $row1" "$kit" scr from-ans "$work/row1.ans" "$work/r1.scr"
+expect 0 "row1.xb: $row1" "$kit" scr from-xbin "$work/row1.xb" "$work/r2.scr"
+expect 0 "row1.bin: $row1" "$kit" scr from-bin "$work/row1.bin" "$work/r3.scr" --width 1
+{ echo "<"; for row in $(seq 24); do echo "x"; done; } >"$work/row1.txt"
+{ printf '[legend]\n< = 0F\nx = 1E\n  = 07\n[grid]\n'; cat "$work/row1.txt"; } >"$work/row1.colours"
+expect 0 "row1.txt: $row1" "$kit" scr from-text "$work/row1.txt" "$work/row1.colours" "$work/r4.scr"
 expect 1 "plain.ans: not an XBin file" "$kit" scr from-xbin "$work/plain.ans" "$work/x.scr"
 
 # Commands that read a screen image file refuse anything else.

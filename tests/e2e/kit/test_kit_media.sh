@@ -47,6 +47,15 @@ expect 2 "--time 25:00: expected a time of day" "$kit" show record -o "$work/x.c
 expect 2 "--scale 9: expected a whole number from 1 to 8" "$kit" scr png "$picture" "$work/x.png" --scale 9
 expect 2 "the name must end in .webm or .mp4" "$kit" show render -o "$work/x.avi" --picture "$picture"
 expect 1 "missing.SCR: cannot read" "$kit" show gif -o "$work/x.gif" --picture "$work/missing.SCR"
+# Without --picture, in a folder without the show's picture: said as the
+# show says it, where it was looked for and how to give one.
+mkdir "$work/nopicture"
+for command in "show record -o x.cast" "show render -o x.webm" "show gif -o x.gif"; do
+  # shellcheck disable=SC2086
+  expect 1 "VELQUA.SCR: no picture in $work/nopicture; give one with --picture P" \
+    env -C "$work/nopicture" "$kit" $command
+done
+[ -z "$(ls -A "$work/nopicture")" ] || fail "a command without its picture left a file behind"
 [ ! -e "$work/x.cast" ] && [ ! -e "$work/x.png" ] && [ ! -e "$work/x.gif" ] ||
   fail "a refused command left a file behind"
 
@@ -64,9 +73,27 @@ if "$kit" show render -o "$work/a.webm" --picture "$picture" --time 21:30:00.00 
   [ "$(magic "$work/a.webm" 4)" = 1a45dfa3 ] || fail "a.webm: not a Matroska file"
   expect 0 "" "$kit" show render -o "$work/a.mp4" --picture "$picture" --time 21:30:00.00
   [ "$(head -c 8 "$work/a.mp4" | tail -c 4)" = ftyp ] || fail "a.mp4: not an MP4 file"
+  # Read again as ffmpeg's own command reads a file: not one complaint (an
+  # MP4 on a clock finer than players put it on came out of order).
+  if command -v ffmpeg >/dev/null; then
+    for video in a.webm a.mp4; do
+      ffmpeg -nostdin -v error -i "$work/$video" -f null - 2>"$work/ffmpeg.err" </dev/null ||
+        fail "ffmpeg cannot read $video back"
+      [ ! -s "$work/ffmpeg.err" ] || fail "ffmpeg reading $video: $(head -3 "$work/ffmpeg.err")"
+    done
+  fi
 else
   grep -q "built without video support" "$work/err" || fail "show render: $(cat "$work/err")"
 fi
+
+# Figures whose dances change how their cells look: the screen never comes
+# back as it began within 8 s, and show gif says its loop jumps.
+printf '\033[11;10H\033[91m#\033[12;10H\033[92m>\033[11;22H\033[91m#\033[12;22H\033[92m>\033[11;34H\033[91m#\033[12;34H\033[92m>' \
+  >"$work/changing.ans"
+"$kit" scr from-ans "$work/changing.ans" "$work/changing.SCR" 2>/dev/null
+expect 0 "the loop jumps where it begins again" \
+  "$kit" show gif -o "$work/changing.gif" --picture "$work/changing.SCR" --time 21:30:00.00
+[ -s "$work/changing.gif" ] || fail "no GIF of a picture whose loop does not join"
 
 # A figure in row 1 ends the show with error 5, as in the show: the
 # recording is still written, with a warning.

@@ -9,10 +9,6 @@ bin="$2"
 build="$3"
 failures=0
 
-if grep -q posix_machine_stub_todo "$build/compile_commands.json" 2>/dev/null; then
-  echo "skipped: this build has no terminal platform yet"
-  exit 0
-fi
 command -v tmux >/dev/null || { echo "FAIL: tmux is missing"; exit 1; }
 
 work="$(mktemp -d)"
@@ -106,14 +102,15 @@ run() {
   tmux_ new-session -d -s "$session" -x 80 -y 25 -c "$work" "$(show_command "$session" "$redirect")"
 }
 
-# run_logged SESSION ROWS [ARGUMENTS]: as run, in a window of ROWS rows,
-# with every byte the pane receives kept in SESSION.raw; the show starts
-# only once the log is open.
+# run_logged SESSION ROWS [ARGUMENTS [BEFORE]]: as run, in a window of ROWS
+# rows, with every byte the pane receives kept in SESSION.raw; the show
+# starts only once the log is open, after the command BEFORE when given (an
+# earlier command's output on the screen).
 run_logged() {
-  local session="$1" rows="$2" arguments="${3:-}"
+  local session="$1" rows="$2" arguments="${3:-}" before="${4:-true}"
   rm -f "$work/$session".*
   tmux_ new-session -d -s "$session" -x 80 -y "$rows" -c "$work" \
-    "until [ -e $session.go ]; do sleep 0.05; done; $(show_command "$session" "$arguments")"
+    "until [ -e $session.go ]; do sleep 0.05; done; $before; $(show_command "$session" "$arguments")"
   tmux_ pipe-pane -t "$session" "cat >>'$work/$session.raw'"
   touch "$work/$session.go"
 }

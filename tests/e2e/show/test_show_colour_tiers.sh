@@ -1,7 +1,9 @@
 #!/bin/bash
 # The colours the real show chooses from its environment, as tmux stores
 # them: brown on black in each tier, and VELQUA_COLOURS over COLORTERM and
-# TERM.
+# TERM. With TERM=xterm the show also asks the terminal for direct colour;
+# tmux does not answer, and the 16 colours stay, with nothing on the screen
+# but the picture.
 . "$(dirname "$0")/show_lib.sh" colour_tiers "$1" "$2"
 
 cell 3 5 06 "B"
@@ -18,6 +20,9 @@ tier() {
   until_ 10 shows "$session" || { fail "$session: no picture"; return; }
   capture "$session" | sed -n 3p | cat -v | grep -qF "$expected" ||
     fail "$session: brown is not $expected: $(capture "$session" | sed -n 3p | cat -v)"
+  # Nothing but the picture: no answer to a question shows as text.
+  [ "$(plain "$session" | tr -d ' \n')" = "B" ] ||
+    fail "$session: more than the picture shows:"$'\n'"$(plain "$session")"
   press_until_ended "$session" x || fail "$session: a key did not end the show"
 }
 

@@ -2,7 +2,7 @@
 # The command line: --help and --version answer without the terminal, an
 # unknown option is a usage error (status 2), PICTURE is shown in place of
 # VELQUA.SCR, and a missing picture is explained on standard error after
-# the report.
+# the report, there to read while the key prompt waits.
 . "$(dirname "$0")/show_lib.sh" command_line "$1" "$2"
 
 # answer STATUS ARGUMENTS...: runs the show without a terminal (setsid: no
@@ -58,4 +58,23 @@ missing() {
 }
 missing default "" "VELQUA.SCR was looked for in $work"
 missing given_missing "$work/none.scr" "$work/none.scr was looked for"
+# grep -c counts lines: one line end each, no carriage return left over.
+[ "$(grep -c $'\r' "$work/default.err")" = 0 ] || fail "default: carriage returns in the file"
+
+# Standard error on the terminal: the hint shows under the report before
+# any key, each line from the left edge, and the prompt follows unchanged.
+run on_terminal ""
+until_ 10 prompted on_terminal || fail "on_terminal: no key prompt:"$'\n'"$(plain on_terminal)"
+seen=$(plain on_terminal | sed '/^$/d')
+expected="File not found in module VELQUA   at address"
+[ "$(sed -n 1p <<<"$seen" | cut -c1-${#expected})" = "$expected" ] ||
+  fail "on_terminal: the report is not the first line:"$'\n'"$seen"
+sed -n 2p <<<"$seen" | grep -q "^velqua: no picture: VELQUA.SCR was looked for in $work" ||
+  fail "on_terminal: the hint is not under the report while the prompt waits:"$'\n'"$seen"
+sed -n 3p <<<"$seen" | grep -q "^velqua: give the picture's path as: velqua PICTURE$" ||
+  fail "on_terminal: the hint's second line:"$'\n'"$seen"
+[ "$(tail -n 1 <<<"$seen")" = "Hit any key to return to system" ] ||
+  fail "on_terminal: the prompt is not the last line:"$'\n'"$seen"
+press_until_ended on_terminal Enter
+expect_end on_terminal 53
 finish

@@ -1,7 +1,9 @@
 #!/bin/bash
 # make install's layout, staged in a scratch folder: the show, the kit, the
-# bundled picture and the manual pages, which man reads without a warning
-# and which name every kit command and every variable --help names.
+# bundled picture and the manual pages, which man reads without a warning,
+# which name every kit command and every variable --help names, the
+# picture where this installation put it and no file it did not install;
+# then make uninstall takes it all away again.
 . "$(dirname "$0")/show_lib.sh" install "$1" "$2"
 
 stage="$work/stage"
@@ -38,4 +40,22 @@ for variable in VELQUA_COLOURS COLORTERM TERM SDL_AUDIODRIVER NO87 LC_ALL; do
   "$root/bin/velqua" --help | grep -q "$variable" || fail "--help does not name $variable"
   grep -q "$variable" "$root/share/man/man6/velqua.6" || fail "velqua(6) does not name $variable"
 done
+
+# The pages as man shows them in a narrow window: the installed picture's
+# path whole on one line, and no source file of the repository named.
+for page in man6/velqua.6 man1/velqua-kit.1; do
+  MANWIDTH=60 man -l "$root/share/man/$page" 2>/dev/null >"$work/page.txt"
+  grep -Eq 'assets/|README' "$work/page.txt" &&
+    fail "$page names a file that is not installed: $(grep -E 'assets/|README' "$work/page.txt")"
+done
+MANWIDTH=60 man -l "$root/share/man/man6/velqua.6" 2>/dev/null |
+  grep -qF "/opt/velqua/share/velqua/VELQUA.SCR" ||
+  fail "velqua(6) does not name /opt/velqua/share/velqua/VELQUA.SCR whole"
+
+# make uninstall, from the manifest of the install above, in its DESTDIR.
+make -s -C "$(dirname "$0")/../../.." uninstall INSTALLED="$build/install_manifest.txt" DESTDIR="$stage" \
+  >"$work/uninstall.log" 2>&1 || fail "make uninstall failed: $(cat "$work/uninstall.log")"
+left=$(find "$stage" -type f)
+[ -z "$left" ] || fail "make uninstall left: $left"
+[ -e "$root/share/velqua" ] && fail "make uninstall left the picture's folder"
 finish

@@ -18,8 +18,12 @@ balanced() {
   [ "$begun" = "$ended" ] || fail "$1: $begun synchronized updates begun, $ended ended"
 }
 
-# The tune's end takes a show's length: both windows at once.
-run_logged tall 30
+# The tune's end takes a show's length: both windows at once. On the taller
+# one an earlier command's lines stand under the picture's rows.
+cat >"$work/previous.sh" <<'EOF'
+for row in 26 27 28 29 30; do printf '\033[%dHprevious output line %d' "$row" "$row"; done
+EOF
+run_logged tall 30 "" "sh previous.sh"
 run_logged exact 25
 # A key.
 run_logged key 25
@@ -50,6 +54,8 @@ until_ 60 ended tall || fail "tall: the tune did not end the show"
 expect_end tall 0
 shows_picture tall || fail "tall: the picture is gone"
 [ "$(cursor tall)" = "0,25,1" ] || fail "tall: the cursor is at $(cursor tall), not under the picture"
+below=$(plain tall | sed -n '26,30p' | tr -d ' \n')
+[ -z "$below" ] || fail "tall: the rows under the picture still show: $below"
 balanced tall
 until_ 10 ended exact || fail "exact: the tune did not end the show"
 expect_end exact 0

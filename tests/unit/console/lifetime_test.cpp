@@ -113,6 +113,35 @@ TEST(Lifetime, KeyPromptDiscardsKeysTypedBeforeItAndWaitsForOne) {
   EXPECT_EQ(keyboard.Waiting(), 0u);
 }
 
+// What the program around the show adds about a failure comes between the
+// report and the key prompt, so that it can be read while the prompt waits;
+// it does not run on a plain end, and neither text changes.
+TEST(Lifetime, AfterTheReportComesBeforeThePrompt) {
+  for (const bool error : {true, false}) {
+    ConsoleRig rig;
+    rig.machine.keyboard.Script(kSecond, PcKey{'a', 30});
+    std::vector<std::string> outputAfterReport;
+    Lifetime& lifetime = rig.console.lifetime;
+    lifetime.afterReport = [&] {
+      outputAfterReport.push_back(rig.machine.streams.output);
+      rig.machine.streams.WriteError("the hint\n");
+    };
+    rig.Run([&] {
+      if (error) {
+        lifetime.RunError(53, CallSite{0x1234, 0x0042});
+      }
+    });
+    if (!error) {
+      EXPECT_TRUE(outputAfterReport.empty());
+      EXPECT_EQ(rig.machine.streams.error, "");
+      continue;
+    }
+    EXPECT_EQ(outputAfterReport, std::vector<std::string>{Report("File not found", "1234:0042")});
+    EXPECT_EQ(rig.machine.streams.output, Report("File not found", "1234:0042") + kPrompt);
+    EXPECT_EQ(rig.machine.streams.error, "the hint\n");
+  }
+}
+
 TEST(Lifetime, NoKeyPromptWhenEitherStreamIsRedirected) {
   for (const bool inputRedirected : {false, true}) {
     ConsoleRig rig;

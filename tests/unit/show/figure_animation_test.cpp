@@ -102,6 +102,45 @@ TEST(FigureAnimation, PlaysSixFramesHeldByTheirPauses) {
   }
 }
 
+// Dances that follow each other closely, the probes between them taking a
+// few looks at the keyboard: every dance's first frame still stands for a
+// whole pause, none borrowed from the time the probes took.
+TEST(FigureAnimation, EveryDanceHoldsItsFirstFrameForAWholePause) {
+  // Figures in every other row, so that no dance writes over another figure.
+  Picture picture;
+  for (int row = 2; row <= 24; row += 2) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      picture.Set(row, column, column % 2 == 0 ? '<' : '>');
+    }
+  }
+  ShowRig rig(picture.File());
+  rig.machine.keyboard.Script(10'000 * kMillisecond, {'k', 37});
+  ASSERT_EQ(rig.Run(), 0);
+  const auto changes = ChangesBeforeClear(rig.machine.display, picture.cells);
+  const auto starts = AnimationStarts(changes, picture);
+  ASSERT_GE(starts.size(), 3u);
+  // A dance begins where a figure turns into a slash; its second frame
+  // writes the cell above.
+  int dances = 0;
+  std::int64_t lastEnd = 0;
+  Picture now = picture;
+  for (std::size_t i = 0; i + 1 < changes.size(); ++i) {
+    const CellChange& first = changes[i];
+    const std::uint8_t was = now.At(first.row, first.column).character;
+    now.Set(first.row, first.column, static_cast<char>(first.cell.character), first.cell.attribute);
+    if ((was != '<' && was != '>') || first.cell.character == was) {
+      continue;
+    }
+    ++dances;
+    ASSERT_EQ(changes[i + 1].row, first.row - 1);
+    EXPECT_GT(first.timeNanoseconds, lastEnd) << "dance " << dances << " began as one ended";
+    EXPECT_EQ(changes[i + 1].timeNanoseconds - first.timeNanoseconds, kPause)
+        << "dance " << dances << " at " << first.row << "," << first.column;
+    lastEnd = first.timeNanoseconds + 6 * kPause;
+  }
+  EXPECT_EQ(dances, static_cast<int>(starts.size()));
+}
+
 TEST(FigureAnimation, EdgesOfTheScreenAnimateInPlace) {
   struct Case {
     const char* name;

@@ -36,6 +36,8 @@ struct FixtureCase {
   std::vector<ExpectedCell> cells;
 };
 
+void PrintTo(const FixtureCase& c, std::ostream* out) { *out << c.file; }
+
 class AnsiArtFixtures : public testing::TestWithParam<FixtureCase> {};
 
 TEST_P(AnsiArtFixtures, ReadsOntoTheTextScreen) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "kit/art/binary_text_reader.h"
 #include "kit/picture/file_kind.h"
 #include "kit/kit_error.h"
@@ -49,7 +51,10 @@ TEST(BinaryText, OneHundredAndSixtyColumnsUnlessSauceSaysOtherwise) {
   EXPECT_EQ(At(art, 1, 1), (Cell{'A', 0x1F}));
   EXPECT_EQ(At(art, 2, 1), (Cell{' ', 0x07}));
   EXPECT_EQ(art.warnings,
-            std::vector<std::string>{"the art is 160 columns wide; what lies right of column 80 is cut off"});
+            (std::vector<std::string>{
+                "the art is 160 columns wide; what lies right of column 80 is cut off",
+                "with no SAUCE record to give its width, a BIN is read as 160 columns; give its "
+                "width with --width N (--width 80 reads it as 4 rows of 80 columns)"}));
 
   // 80 columns by its SAUCE record, iCE colours: bit 7 is a bright background.
   ByteString narrow = Pairs(80 * 26, 'x', static_cast<char>(0xC1)) + BinarySauce(80, true);
@@ -62,6 +67,40 @@ TEST(BinaryText, OneHundredAndSixtyColumnsUnlessSauceSaysOtherwise) {
   const CellArt shortRow = ReadBinaryText(Pairs(90, 'y', 0x07));  // a row and a bit of 160
   EXPECT_EQ(At(shortRow, 1, 80).character, 'y');
   EXPECT_EQ(shortRow.warnings[0], "the data is short: 90 of 160 cells; the rest is left blank");
+}
+
+// A plain dump of the 80 x 25 screen, 4000 bytes: the convention's 160
+// columns garble it, and the warning says how to give its width; --width
+// reads it whole, before what a SAUCE record says.
+TEST(BinaryText, AGivenWidthComesFirst) {
+  ByteString screen;
+  for (int row = 1; row <= kScreenRows; row++) {
+    screen += Pairs(kScreenColumns, static_cast<char>('a' + row % 26), 0x1E);
+  }
+  const struct {
+    const char* name;
+    ByteString file;
+    std::optional<int> width;
+    Cell at25_80;
+    std::size_t warnings;
+    bool hint;
+  } cases[] = {
+      {"no width", screen, std::nullopt, {' ', 0x07}, 3, true},
+      {"--width 80", screen, 80, {'z', 0x1E}, 0, false},
+      {"--width 80 over SAUCE's 160", screen + BinarySauce(160, false), 80, {'z', 0x1E}, 0, false},
+      {"SAUCE's 80", screen + BinarySauce(80, false), std::nullopt, {'z', 0x1E}, 0, false},
+      {"--width 40", screen, 40, {' ', 0x07}, 1, false},  // 50 rows: cut below
+      {"short of one row of 160", Pairs(50, 'q', 0x07), std::nullopt, {' ', 0x07}, 2, true},
+      {"--width 50, one whole row", Pairs(50, 'q', 0x07), 50, {' ', 0x07}, 0, false},
+  };
+  for (const auto& c : cases) {
+    const CellArt art = ReadBinaryText(c.file, c.width);
+    EXPECT_EQ(At(art, 25, 80), c.at25_80) << c.name;
+    EXPECT_EQ(At(art, 1, 1).attribute, c.file.size() > 1 ? c.file[1] : 0x07) << c.name;
+    EXPECT_EQ(art.warnings.size(), c.warnings) << c.name;
+    const bool hinted = !art.warnings.empty() && art.warnings.back().find("--width") != std::string::npos;
+    EXPECT_EQ(hinted, c.hint) << c.name;
+  }
 }
 
 TEST(XBin, PlainAndCompressedImagesReadAlike) {

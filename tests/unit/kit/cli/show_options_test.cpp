@@ -8,6 +8,23 @@
 namespace velqua {
 namespace {
 
+// Like the show, a missing VELQUA.SCR is explained: where it was looked
+// for, how to give another, and the installed picture when there is one.
+TEST(ShowOptions, AMissingPictureNamesTheInstalledOne) {
+  const struct {
+    std::optional<std::string> installed;
+    std::string text;
+  } cases[] = {
+      {std::nullopt, "VELQUA.SCR: no picture in /tmp/x; give one with --picture P"},
+      {"/usr/share/velqua/VELQUA.SCR",
+       "VELQUA.SCR: no picture in /tmp/x; give one with --picture P (the show's own picture is "
+       "/usr/share/velqua/VELQUA.SCR)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MissingPictureText("/tmp/x", c.installed), c.text);
+  }
+}
+
 TEST(ShowOptions, TimesOfDay) {
   const struct {
     const char* text;

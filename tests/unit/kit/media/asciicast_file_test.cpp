@@ -7,6 +7,7 @@
 #include "tests/unit/kit/media/bundled_picture.h"
 #include "kit/media/asciicast_file.h"
 #include "kit/media/show_recording.h"
+#include "kit/picture/screen_image_file.h"
 #if VELQUA_HAVE_VTERM
 #include "tests/unit/platform/terminal/vterm_screen.h"
 #endif
@@ -103,6 +104,45 @@ TEST(ShowRecord, AnAsciicastV2FileOfTimedOutput) {
   }
 }
 
+// A picture whose figure stands in row 1: the show ends with run-time error
+// 5, and the terminal shows its report and the key prompt, which nobody
+// answers: the recording ends there, as the terminal stands.
+CellGrid FigureInRowOne() {
+  CellGrid cells{};
+  for (Cell& cell : cells) {
+    cell = {' ', 0x07};
+  }
+  cells[static_cast<std::size_t>(CellIndex(1, 40))] = {'<', 0x0F};
+  return cells;
+}
+
+std::string Concatenated(const std::vector<TerminalWrite>& writes) {
+  std::string all;
+  for (const TerminalWrite& write : writes) {
+    all += write.bytes;
+  }
+  return all;
+}
+
+TEST(ShowRecord, AnErrorsReportAndKeyPromptEndTheRecording) {
+  const ShowRecording recording = RecordShow(MakeScreenImage(FigureInRowOne()), kEvening);
+  ASSERT_EQ(recording.errorCode, 5);
+  ASSERT_TRUE(recording.promptNanoseconds.has_value());
+  const std::string all = Concatenated(recording.terminal);
+  const std::size_t report = all.find("\r\nIllegal function call in module VELQUA   at address ");
+  ASSERT_NE(report, std::string::npos) << all.substr(all.size() > 200 ? all.size() - 200 : 0);
+  const std::string prompt = "\r\n\r\nHit any key to return to system";
+  EXPECT_TRUE(all.ends_with(prompt)) << "nothing after the prompt nobody answers";
+  EXPECT_EQ(all.find(prompt), all.find("\r\n", report + 2)) << "the prompt follows the report";
+  EXPECT_LE(recording.terminal.back().timeNanoseconds, *recording.promptNanoseconds);
+}
+
+TEST(ShowRecord, AShowThatEndsWellHasNoPrompt) {
+  const ShowRecording recording = RecordShow(BundledPicture(), kEvening);
+  EXPECT_FALSE(recording.promptNanoseconds.has_value());
+  EXPECT_EQ(Concatenated(recording.terminal).find("Hit any key"), std::string::npos);
+}
+
 TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
   const struct {
     std::string text, json;
@@ -165,6 +205,32 @@ TEST(ShowRecord, ReplayedThroughATerminalItShowsTheShowsScreenAtEveryFrame) {
     }
     ASSERT_EQ(wrong, 0);
   }
+}
+
+std::string RowText(const testing::VtermScreen& terminal, int row) {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; column++) {
+    const char32_t character = terminal.At(row, column).character;
+    text += character < 0x80 && character != 0 ? static_cast<char>(character) : ' ';
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(ShowRecord, ReplayedThroughATerminalAnErrorShowsItsReportAndPrompt) {
+  const ShowRecording recording = RecordShow(MakeScreenImage(FigureInRowOne()), kEvening);
+  testing::VtermScreen terminal(25, 80);
+  terminal.Feed(Concatenated(recording.terminal));
+  std::vector<std::string> rows;
+  for (int row = 1; row <= kScreenRows; row++) {
+    if (const std::string text = RowText(terminal, row); !text.empty()) {
+      rows.push_back(text);
+    }
+  }
+  ASSERT_EQ(rows.size(), 3u) << "the figure's frame, the report and the prompt";
+  EXPECT_EQ(rows[0].substr(39), "/") << "the figure's cell shows frame 1";
+  EXPECT_TRUE(rows[1].starts_with("Illegal function call in module VELQUA   at address "))
+      << rows[1];
+  EXPECT_EQ(rows[2], "Hit any key to return to system");
 }
 #endif
 

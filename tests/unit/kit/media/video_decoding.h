@@ -28,6 +28,8 @@ struct DecodedVideo {
   int width = 0, height = 0;
   double durationSeconds = 0;
   std::vector<DecodedPicture> pictures;
+  double guessedFrameRate = 0;  // the fixed rate a player puts the pictures on
+  int discardedPackets = 0;     // picture packets the container marks to drop
   double soundStartSeconds = 0;
   std::vector<float> sound;  // 48 kHz mono from soundStartSeconds
 
@@ -76,6 +78,7 @@ class VideoDecoding {
       decoders[i]->pkt_timebase = format->streams[i]->time_base;
       avcodec_open2(decoders[i], codec, nullptr);
       if (parameters->codec_type == AVMEDIA_TYPE_VIDEO) {
+        video.guessedFrameRate = av_q2d(av_guess_frame_rate(format, format->streams[i], nullptr));
         video.videoCodec = avcodec_get_name(parameters->codec_id);
         video.width = parameters->width;
         video.height = parameters->height;
@@ -109,6 +112,10 @@ class VideoDecoding {
     };
     while (av_read_frame(format, packet) >= 0) {
       const auto stream = static_cast<unsigned>(packet->stream_index);
+      if (decoders[stream]->codec_type == AVMEDIA_TYPE_VIDEO &&
+          (packet->flags & AV_PKT_FLAG_DISCARD) != 0) {
+        video.discardedPackets++;
+      }
       avcodec_send_packet(decoders[stream], packet);
       drain(stream);
       av_packet_unref(packet);

@@ -1,5 +1,6 @@
 // A whole show rendered to WebM and MP4 and decoded again: its size and
-// length, a dancing figure at its time, and the tune's first edges.
+// length, a dancing figure at its time, the tune's first edges, the end as
+// the show leaves it, what players make of its timing, blinking text.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,9 +10,10 @@
 #include "tests/unit/kit/media/bundled_picture.h"
 #include "tests/unit/kit/media/video_decoding.h"
 #include "kit/media/show_soundtrack.h"
+#include "kit/media/video_file.h"
+#include "kit/picture/screen_image_file.h"
 #include "kit/raster/raster_timeline.h"
 #include "kit/raster/text_raster.h"
-#include "kit/media/video_file.h"
 
 namespace velqua {
 namespace {
@@ -20,6 +22,16 @@ using testing::BundledPicture;
 using testing::kEvening;
 
 constexpr double kSecondsPerNanosecond = 1e-9;
+constexpr double kEndHeldSeconds = 1.0;
+
+// The pictures' clock of each container.
+double TickSeconds(VideoContainer container) {
+  return container == VideoContainer::WebM ? 0.001 : 0.01;
+}
+
+const char* SuffixOf(VideoContainer container) {
+  return container == VideoContainer::WebM ? ".webm" : ".mp4";
+}
 
 // The first frame after `after` in which a figure has turned into a slash.
 struct Dance {
@@ -94,7 +106,8 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
 
   const std::vector<float> expected = ShowSoundtrack(recording);
   const double length =
-      std::max(static_cast<double>(recording.endNanoseconds) * kSecondsPerNanosecond,
+      std::max(static_cast<double>(recording.endNanoseconds) * kSecondsPerNanosecond +
+                   kEndHeldSeconds,
                static_cast<double>(expected.size()) / kToneSampleRateHz);
   EXPECT_NEAR(video.durationSeconds, length, 0.05);
   ASSERT_FALSE(video.pictures.empty());
@@ -107,8 +120,9 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
       RasterizeTextScreen(FrameAt(recording.frames, dance.timeNanoseconds - 1).cells);
   const IndexedImage during =
       RasterizeTextScreen(FrameAt(recording.frames, dance.timeNanoseconds).cells);
-  const testing::DecodedPicture* justBefore = video.PictureAt(at - 0.002);
-  const testing::DecodedPicture* justAfter = video.PictureAt(at + 0.002);
+  const double tick = TickSeconds(GetParam());
+  const testing::DecodedPicture* justBefore = video.PictureAt(at - tick - 0.001);
+  const testing::DecodedPicture* justAfter = video.PictureAt(at + tick + 0.001);
   ASSERT_NE(justBefore, nullptr);
   ASSERT_NE(justAfter, nullptr);
   EXPECT_LT(CellDistance(*justBefore, before, dance.row, dance.column), 10.0) << "the figure";
@@ -128,6 +142,111 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
     EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(wanted[i]), 4.0)
         << "edge " << i;
   }
+}
+
+// The end as the show leaves it, the cursor given back and shown under the
+// picture, held after the last picture; and no picture the container drops.
+TEST_P(ShowVideo, EndsWithTheShowsEndStateCursorShown) {
+  const ShowRecording recording = RecordShow(BundledPicture(), kEvening);
+  ASSERT_FALSE(recording.frames.empty());
+  const VirtualDisplay::Frame& end = recording.frames.back();
+  ASSERT_TRUE(end.cursor && end.cursor->visible);
+  testing::VideoDecoding file(MakeShowVideo(recording, GetParam(), 1), SuffixOf(GetParam()));
+  const testing::DecodedVideo video = file.Decode();
+  EXPECT_EQ(video.discardedPackets, 0);
+  const double endSeconds = static_cast<double>(end.timeNanoseconds) * kSecondsPerNanosecond;
+  // The moments of the cursor's blink in which it is on, after the end.
+  const IndexedImage shown =
+      RasterizeTextScreen(end.cells, BlinkPhase{true, true}, end.cursor);
+  const IndexedImage hidden = RasterizeTextScreen(end.cells, BlinkPhase{true, false}, end.cursor);
+  int cursorSeen = 0;
+  for (const testing::DecodedPicture& picture : video.pictures) {
+    // A picture stands from the start of the tick its change fell in.
+    const auto nanoseconds =
+        static_cast<std::int64_t>((picture.seconds + TickSeconds(GetParam())) * 1e9) - 1;
+    if (picture.seconds < endSeconds + TickSeconds(GetParam()) ||
+        !BlinkPhaseAt(nanoseconds).cursorShown) {
+      continue;
+    }
+    const CellPosition at = end.cursor->position;
+    EXPECT_LT(CellDistance(picture, shown, at.row, at.column), 10.0) << picture.seconds;
+    EXPECT_GT(CellDistance(picture, hidden, at.row, at.column), 5.0) << picture.seconds;
+    cursorSeen++;
+  }
+  EXPECT_GT(cursorSeen, 0) << "the cursor shows after the show's end";
+  ASSERT_FALSE(video.pictures.empty());
+  EXPECT_GE(video.pictures.back().seconds, endSeconds);
+}
+
+// A player that reads a variable frame rate onto a fixed grid (ffmpeg's
+// own `-i show.mp4 -f null -`) takes the rate the container suggests: no
+// two pictures may fall on one of its slots, or they come out of order.
+TEST_P(ShowVideo, NoTwoPicturesShareASlotOfTheRatePlayersGuess) {
+  const ShowRecording recording = RecordShow(BundledPicture(), kEvening);
+  testing::VideoDecoding file(MakeShowVideo(recording, GetParam(), 1), SuffixOf(GetParam()));
+  const testing::DecodedVideo video = file.Decode();
+  ASSERT_GT(video.guessedFrameRate, 0.0);
+  ASSERT_GT(video.pictures.size(), 100u);
+  for (std::size_t i = 1; i < video.pictures.size(); i++) {
+    const double slot = std::round(video.pictures[i].seconds * video.guessedFrameRate);
+    const double before = std::round(video.pictures[i - 1].seconds * video.guessedFrameRate);
+    ASSERT_GT(slot, before) << "pictures at " << video.pictures[i - 1].seconds << " and "
+                            << video.pictures[i].seconds << " s at "
+                            << video.guessedFrameRate << " a second";
+  }
+}
+
+// The sound leaves the headroom the lossy encoder needs: decoded to 16 bits
+// nothing clips.
+TEST_P(ShowVideo, SoundStaysWithinFullScale) {
+  const ShowRecording recording = RecordShow(BundledPicture(), kEvening);
+  testing::VideoDecoding file(MakeShowVideo(recording, GetParam(), 1), SuffixOf(GetParam()));
+  const testing::DecodedVideo video = file.Decode();
+  ASSERT_FALSE(video.sound.empty());
+  float peak = 0;
+  for (const float sample : video.sound) {
+    peak = std::max(peak, std::abs(sample));
+  }
+  EXPECT_LT(peak, 0.9f);
+  EXPECT_GT(peak, 0.3f) << "the tune is still heard";
+}
+
+// Blinking text in its off phase shows nothing of itself: the cells stay
+// their background, with no ghost the encoder leaves behind. The text is
+// on the bundled picture, whose figures dance around it.
+TEST_P(ShowVideo, BlinkingTextLeavesNoGhostInItsOffPhase) {
+  LoadedPicture picture = LoadPicture(ByteString(BundledPicture()));
+  CellGrid& cells = picture.cells;
+  constexpr int kRow = 25, kFirstColumn = 2;
+  const std::string text = "Blinking text, bright on blue: VELQUA 1987 \xdb\xdb\xb0\xb1";
+  const int columns = static_cast<int>(text.size());
+  for (int i = 0; i < columns; i++) {
+    cells[static_cast<std::size_t>(CellIndex(kRow, kFirstColumn + i))] = {
+        static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]), 0x9E};
+  }
+  const ShowRecording recording = RecordShow(MakeScreenImage(cells), kEvening);
+  testing::VideoDecoding file(MakeShowVideo(recording, GetParam(), 1), SuffixOf(GetParam()));
+  const testing::DecodedVideo video = file.Decode();
+  const IndexedImage off = RasterizeTextScreen(cells, BlinkPhase{false, true});
+  int offPictures = 0;
+  double worst = 0;
+  for (const testing::DecodedPicture& decoded : video.pictures) {
+    const auto nanoseconds =
+        static_cast<std::int64_t>((decoded.seconds + TickSeconds(GetParam())) * 1e9) - 1;
+    if (BlinkPhaseAt(nanoseconds).charactersShown) {
+      continue;
+    }
+    offPictures++;
+    for (int x = (kFirstColumn - 1) * kCellWidthPixels;
+         x < (kFirstColumn - 1 + columns) * kCellWidthPixels; x++) {
+      for (int y = (kRow - 1) * kCellHeightPixels; y < kRow * kCellHeightPixels; y++) {
+        worst = std::max(worst, std::abs(decoded.luma[static_cast<std::size_t>(y * off.width + x)] -
+                                         LumaOf(off.At(x, y))));
+      }
+    }
+  }
+  EXPECT_GT(offPictures, 10);
+  EXPECT_LT(worst, 10.0) << "the largest difference of luma in the off phase";
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, ShowVideo,

@@ -134,6 +134,8 @@ struct EdgeCase {
   std::vector<ToneEntry> entries;
 };
 
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
 class RenderedEdges : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(RenderedEdges, LieWhereTheEntriesPutThem) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <thread>
@@ -15,6 +16,8 @@
 #include "platform/posix/posix_clock.h"
 #include "platform/posix/posix_display.h"
 #include "platform/posix/posix_keyboard.h"
+#include "platform/posix/posix_streams.h"
+#include "platform/posix/terminal_capabilities.h"
 #include "platform/posix/terminal_ownership.h"
 
 namespace velqua {
@@ -185,6 +188,53 @@ TEST_F(PseudoTerminal, DisplayAsksForTheCursorAndGoesBackThere) {
   const std::string frame = Shown();
   EXPECT_NE(frame.find("A"), std::string::npos);
   EXPECT_NE(frame.find("\x1b[7;90H"), std::string::npos) << "cursor back where it was";
+}
+
+// The direct colour question goes in the position query's own write; the
+// answer, which the terminal sends before the position, settles the colours
+// of the first frame. A terminal that answers only the position keeps the
+// colours the environment chose.
+TEST_F(PseudoTerminal, DisplayAsksForDirectColourWithThePosition) {
+  MakeRaw();
+  struct Case {
+    const char* name;
+    bool ask;
+    std::string answer;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"xterm's answer", true,
+       "\x1bP>|XTerm(379)\x1b\\\x1bP1$r0;38:2::170:85:0m\x1b\\\x1b[3;4R", true},
+      {"the position only", true, "\x1b[3;4R", false},
+      {"read back as the nearest of 256", true, "\x1bP1$r0;38:5:130m\x1b\\\x1b[3;4R", false},
+      {"not asked", false, "\x1b[3;4R", false},
+  };
+  for (const Case& c : cases) {
+    PosixKeyboard keyboard(device_.get(), -1, {});
+    PosixDisplay display(device_.get(), nullptr, keyboard, {}, c.ask);
+    std::string query;
+    std::thread terminal([&] {
+      char bytes[256] = {};
+      pollfd ready{master_, POLLIN, 0};
+      ASSERT_GT(poll(&ready, 1, 2000), 0);
+      const ssize_t count = read(master_, bytes, sizeof bytes);
+      query.assign(bytes, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+      ASSERT_EQ(write(master_, c.answer.data(), c.answer.size()),
+                static_cast<ssize_t>(c.answer.size()));
+    });
+    const auto start = display.CursorAtStart();
+    terminal.join();
+    EXPECT_EQ(query, (c.ask ? std::string(kDirectColourQuery) : std::string()) + "\x1b[6n")
+        << c.name << ": one write, the position asked last";
+    EXPECT_EQ(start, (CellPosition{3, 4})) << c.name;
+    CellGrid cells;
+    cells[0] = Cell{'A', 0x06};  // brown
+    display.Present(cells, std::nullopt);
+    const std::string frame = Shown();
+    EXPECT_EQ(frame.find("38;2;170;85;0") != std::string::npos, c.direct)
+        << c.name << ": " << frame;
+    EXPECT_EQ(frame.find(";33m") != std::string::npos, !c.direct) << c.name << ": " << frame;
+  }
 }
 
 TEST_F(PseudoTerminal, DisplayWithoutAnswerHasNoStart) {
@@ -369,6 +419,54 @@ TEST_F(PseudoTerminal, TerminateGivesBack) {
       },
       "");
   EXPECT_TRUE(Same(Settings(), found_));
+}
+
+}  // namespace
+}  // namespace velqua
+
+namespace velqua {
+namespace {
+
+// Standard error written while the program holds the terminal raw: on the
+// terminal each line begins at the left edge, after the display has handed
+// the terminal over; redirected, the text is as given.
+TEST_F(PseudoTerminal, StandardErrorLinesBeginAtTheLeftEdge) {
+  MakeRaw();
+  int pipeFds[2];
+  ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+  const int savedError = dup(2);
+  ASSERT_GE(savedError, 0);
+  struct Case {
+    const char* name;
+    int fd;
+    std::string expected;
+    int handOvers;
+  };
+  const Case cases[] = {
+      {"on the terminal", device_->Descriptor(), "no picture\r\nvelqua PICTURE\r\n", 1},
+      {"redirected", pipeFds[1], "no picture\nvelqua PICTURE\n", 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(dup2(c.fd, 2), 2);
+    PosixStreams streams(device_.get());
+    int handOvers = 0;
+    streams.SetBeforeConsoleOutput([&handOvers] { ++handOvers; });
+    streams.WriteError("no picture\nvelqua PICTURE\n");
+    dup2(savedError, 2);
+    std::string written;
+    if (c.fd == pipeFds[1]) {
+      char buffer[256];
+      const ssize_t count = read(pipeFds[0], buffer, sizeof buffer);
+      written.assign(buffer, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+    } else {
+      written = Shown();
+    }
+    EXPECT_EQ(written, c.expected) << c.name;
+    EXPECT_EQ(handOvers, c.handOvers) << c.name;
+  }
+  close(savedError);
+  close(pipeFds[0]);
+  close(pipeFds[1]);
 }
 
 }  // namespace

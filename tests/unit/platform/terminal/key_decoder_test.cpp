@@ -298,6 +298,59 @@ TEST(KeyDecoder, CursorReportOnlyWhileAwaited) {
   EXPECT_EQ(decoder.Next(0)->key, Extended(86));
 }
 
+// The answers to the queries sent with the position query: device control
+// strings, taken whole while a reply is awaited, as Alt+P and keys otherwise.
+TEST(KeyDecoder, StatusRepliesOnlyWhileAwaited) {
+  using Kind = DecodedInput::Kind;
+  struct Row {
+    const char* name;
+    bool awaited;
+    std::vector<std::string> reads;  // 1 ms apart
+    std::vector<std::string> replies;
+    std::vector<PcKey> keys;
+  };
+  const Row rows[] = {
+      {"xterm's read-back, then a key", true, {"\x1bP1$r0;38:2::170:85:0m\x1b\\a"},
+       {"1$r0;38:2::170:85:0m"}, {{'a', 30}}},
+      {"version and read-back in one read", true,
+       {"\x1bP>|XTerm(379)\x1b\\\x1bP0$r\x1b\\"}, {">|XTerm(379)", "0$r"}, {}},
+      {"split across reads, terminator too", true, {"\x1bP1$r", "0m\x1b", "\\b"}, {"1$r0m"},
+       {{'b', 48}}},
+      {"a control byte breaks it off", true, {"\x1bP1$r0\x03"}, {}, {{3, 46}}},
+      {"ESC not followed by the terminator", true, {"\x1bP1$r\x1b[Ax"}, {},
+       {Extended(72), {'x', 45}}},
+      {"never terminated: dropped at the escape time", true, {"\x1bP1$r0;38"}, {}, {}},
+      {"too long to pass on, consumed whole", true,
+       {"\x1bP" + std::string(300, 'z') + "\x1b\\c"}, {}, {{'c', 46}}},
+      {"not awaited: Alt+P and the keys", false, {"\x1bPq"}, {}, {Extended(25), {'q', 16}}},
+  };
+  for (const Row& row : rows) {
+    KeyDecoder decoder;
+    decoder.SetAwaitingCursorReport(row.awaited);
+    std::vector<std::string> replies;
+    std::vector<PcKey> keys;
+    const auto take = [&](std::int64_t now) {
+      while (auto input = decoder.Next(now)) {
+        if (input->kind == Kind::StatusReply) {
+          replies.push_back(input->text);
+        } else {
+          keys.push_back(input->key);
+        }
+      }
+    };
+    std::int64_t now = 0;
+    for (const std::string& read : row.reads) {
+      decoder.Feed(Bytes(read), now);
+      take(now);
+      now += 1'000'000;
+    }
+    take(now + 100'000'000);
+    EXPECT_EQ(replies, row.replies) << row.name;
+    EXPECT_EQ(Show(keys), Show(row.keys)) << row.name;
+    EXPECT_TRUE(decoder.Empty()) << row.name;
+  }
+}
+
 TEST(KeyDecoder, ArbitraryBytesNeverHang) {
   // Every single byte and every pair, as the fuzzer would start.
   for (int first = 0; first < 256; ++first) {

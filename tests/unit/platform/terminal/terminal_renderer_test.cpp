@@ -49,6 +49,28 @@ TEST(PosixRenderer, GlyphsOfThePcCharacterSet) {
   }
 }
 
+// COLORTERM, TERM and VELQUA_COLOURS, each set or not.
+struct ColourSettings {
+  const char* colourTerm;
+  const char* term;
+  const char* chosen;
+
+  VirtualEnvironment Environment() const {
+    VirtualEnvironment environment;
+    for (const auto& [name, value] :
+         {std::pair{"COLORTERM", colourTerm}, {"TERM", term}, {"VELQUA_COLOURS", chosen}}) {
+      if (value != nullptr) {
+        environment.variables[name] = value;
+      }
+    }
+    return environment;
+  }
+  std::string Name() const {
+    return std::string(colourTerm ? colourTerm : "-") + " " + (term ? term : "-") + " " +
+           (chosen ? chosen : "-");
+  }
+};
+
 TEST(PosixRenderer, ColourDepthFromTheEnvironment) {
   struct Row {
     const char* colourTerm;
@@ -82,19 +104,64 @@ TEST(PosixRenderer, ColourDepthFromTheEnvironment) {
       {"truecolor", "xterm", ColourMode::TrueColour, ""},
   };
   for (const Row& row : rows) {
-    VirtualEnvironment environment;
-    if (row.colourTerm != nullptr) {
-      environment.variables["COLORTERM"] = row.colourTerm;
-    }
-    if (row.term != nullptr) {
-      environment.variables["TERM"] = row.term;
-    }
-    if (row.chosen != nullptr) {
-      environment.variables["VELQUA_COLOURS"] = row.chosen;
-    }
-    EXPECT_EQ(ColourModeOf(environment), row.mode)
-        << (row.colourTerm ? row.colourTerm : "-") << " " << (row.term ? row.term : "-") << " "
-        << (row.chosen ? row.chosen : "-");
+    ColourSettings settings{row.colourTerm, row.term, row.chosen};
+    VirtualEnvironment environment = settings.Environment();
+    EXPECT_EQ(ColourModeOf(environment), row.mode) << settings.Name();
+  }
+}
+
+// The terminal is asked only where nothing settled the colours and TERM
+// names the xterm family (xterm drops COLORTERM); the answer counts only
+// when it reads the colour back exactly.
+TEST(PosixRenderer, DirectColourAskedOfTheTerminal) {
+  struct Row {
+    const char* colourTerm;
+    const char* term;
+    bool asks;
+    const char* chosen = nullptr;  // VELQUA_COLOURS
+  };
+  const Row rows[] = {
+      {nullptr, "xterm", true},
+      {nullptr, "xterm-256color", true},
+      {nullptr, "xterm-16color", true},
+      {nullptr, "xterm", true, "lots"},
+      {nullptr, "xterm", false, "16"},
+      {nullptr, "xterm-256color", false, "256"},
+      {"truecolor", "xterm", false},
+      {"yes", "xterm", false},
+      {nullptr, "xterm-direct", false},
+      {nullptr, "xterm-kitty", false},
+      {nullptr, "tmux-256color", false},
+      {nullptr, "screen", false},
+      {nullptr, "linux", false},
+      {nullptr, "dumb", false},
+      {nullptr, nullptr, false},
+  };
+  for (const Row& row : rows) {
+    ColourSettings settings{row.colourTerm, row.term, row.chosen};
+    VirtualEnvironment environment = settings.Environment();
+    EXPECT_EQ(AskTerminalForDirectColour(environment), row.asks) << settings.Name();
+  }
+  struct Answer {
+    const char* name;
+    std::vector<std::string> replies;
+    bool direct;
+  };
+  const Answer answers[] = {
+      {"xterm", {">|XTerm(379)", "1$r0;38:2::170:85:0m"}, true},
+      {"semicolons", {"1$r0;38;2;170;85;0m"}, true},
+      {"no colour space field", {"1$r38:2:170:85:0m"}, true},
+      {"only the version", {">|XTerm(379)"}, false},
+      {"nothing", {}, false},
+      {"refused", {"0$r"}, false},
+      {"the nearest of 256", {"1$r0;38:5:130m"}, false},
+      {"another colour", {"1$r0;38:2::170:85:1m"}, false},
+      {"part of a longer number", {"1$r0;138:2::170:85:0m"}, false},
+      {"the background", {"1$r0;48:2::170:85:0m"}, false},
+      {"not an SGR", {"1$r38:2::170:85:0 q"}, false},
+  };
+  for (const Answer& answer : answers) {
+    EXPECT_EQ(RepliesShowDirectColour(answer.replies), answer.direct) << answer.name;
   }
 }
 
@@ -438,24 +505,31 @@ TEST(PosixRenderer, ClearInGreyOnBlackGivesTheTerminalItsOwnColours) {
   }
 }
 
-// Where the shell's prompt will come once the program gives the cursor back.
+// Where the shell's prompt will come once the program gives the cursor back,
+// and what an earlier command left on the rows under the 80 x 25 cells.
 TEST(PosixRenderer, CursorGivenBackUnderWhatTheProgramLeft) {
   struct Row {
     const char* name;
     int windowRows;
-    bool cleared;     // a key cleared the screen after the picture
-    bool report;      // an error report went to the terminal last
+    bool cleared;  // a key cleared the screen after the picture
+    bool report;   // an error report went to the terminal last
     CellPosition expected;
+    bool belowErased;  // the earlier command's text under the picture is gone
   };
   const Row rows[] = {
-      {"picture, 25 rows: the text screen's cursor", 25, false, false, {7, 8}},
-      {"picture, taller window: the row under it", 30, false, false, {26, 1}},
-      {"cleared, taller window: the text screen's cursor", 30, true, false, {1, 1}},
-      {"report, 25 rows: under the report", 25, false, true, {11, 1}},
-      {"report, taller window: under the report", 30, false, true, {11, 1}},
+      {"picture, 25 rows: the text screen's cursor", 25, false, false, {7, 8}, false},
+      {"picture, taller window: the row under it, erased to the end", 30, false, false, {26, 1},
+       true},
+      {"cleared, taller window: the text screen's cursor", 30, true, false, {1, 1}, true},
+      {"report, 25 rows: under the report", 25, false, true, {11, 1}, false},
+      {"report, taller window: under the report", 30, false, true, {11, 1}, false},
   };
   for (const Row& row : rows) {
     VtermScreen screen(row.windowRows, 80);
+    for (int below = kScreenRows + 1; below <= row.windowRows; ++below) {
+      screen.Feed("\x1b[" + std::to_string(below) + "Hprevious output line " +
+                  std::to_string(below));
+    }
     TerminalRenderer renderer({});
     renderer.SetWindow(row.windowRows, 80);
     CellGrid grid;
@@ -474,6 +548,18 @@ TEST(PosixRenderer, CursorGivenBackUnderWhatTheProgramLeft) {
     EXPECT_TRUE(screen.CursorVisible()) << row.name;
     EXPECT_EQ(screen.CursorRow(), row.expected.row) << row.name;
     EXPECT_EQ(screen.CursorColumn(), row.expected.column) << row.name;
+    for (int below = kScreenRows + 1; below <= row.windowRows; ++below) {
+      std::string seen;
+      for (int column = 1; column <= 30; ++column) {
+        const auto cell = screen.At(below, column);
+        seen += cell.character == 0 ? ' ' : static_cast<char>(cell.character);
+        EXPECT_EQ(cell.background, -1) << row.name << ": " << below << "," << column;
+      }
+      std::string left = "previous output line " + std::to_string(below);
+      left.resize(seen.size(), ' ');
+      EXPECT_EQ(seen, row.belowErased ? std::string(seen.size(), ' ') : left)
+          << row.name << ": row " << below;
+    }
   }
 }
 
@@ -503,6 +589,50 @@ TEST(PosixRenderer, WithoutACursorTheTerminalsOwnGoesBackHome) {
   EXPECT_EQ(screen.CursorRow(), 3);
   EXPECT_EQ(screen.CursorColumn(), 4);
   EXPECT_TRUE(screen.CursorVisible());
+}
+
+// A taller or wider window's cursor at start lies outside the 80 x 25
+// cells: going back there moves the cursor and writes nothing, the cells
+// of the next row least of all.
+TEST(PosixRenderer, HomeOutsideTheCellsIsReachedByMovesAlone) {
+  struct Case {
+    const char* name;
+    CellPosition home;
+    CellPosition drawn;  // the one cell the second frame changes
+  };
+  const Case cases[] = {
+      {"below the 25 rows", {30, 5}, {25, 1}},
+      {"right of the 80 columns", {10, 82}, {10, 78}},
+  };
+  for (const Case& c : cases) {
+    VtermScreen screen(30, 100);
+    // What the window shows around the cursor's place, outside the cells.
+    screen.Feed("\x1b[" + std::to_string(c.home.row) + ";" + std::to_string(c.home.column - 1) +
+                "Hhome");
+    TerminalRenderer renderer({});
+    renderer.SetWindow(30, 100);
+    renderer.SetHome(c.home);
+    CellGrid grid;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        grid[static_cast<std::size_t>(CellIndex(row, column))] =
+            Cell{static_cast<std::uint8_t>('A' + row), 0x1E};
+      }
+    }
+    screen.Feed(renderer.Present(grid, std::nullopt));
+    grid[static_cast<std::size_t>(CellIndex(c.drawn.row, c.drawn.column))] = Cell{'*', 0x1E};
+    const std::string frame = renderer.Present(grid, std::nullopt);
+    screen.Feed(frame);
+    EXPECT_EQ(screen.At(c.drawn.row, c.drawn.column).character, U'*') << c.name;
+    std::string seen;
+    for (int column = c.home.column - 1; column < c.home.column + 3; ++column) {
+      const char32_t character = screen.At(c.home.row, column).character;
+      seen += character == 0 ? ' ' : static_cast<char>(character);
+    }
+    EXPECT_EQ(seen, "home") << c.name << ": " << frame;
+    EXPECT_EQ(screen.CursorRow(), c.home.row) << c.name;
+    EXPECT_EQ(screen.CursorColumn(), c.home.column) << c.name;
+  }
 }
 
 #endif  // VELQUA_HAVE_VTERM

@@ -1,0 +1,159 @@
+#include "platform/web/web_machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/web/page_bridge.h"
+
+namespace velqua {
+
+namespace {
+
+constexpr std::int64_t kHundredthsPerDay = 24 * 360000;
+constexpr std::int64_t kNanosecondsPerHundredth = 10'000'000;
+
+class BytesFile final : public File {
+ public:
+  explicit BytesFile(std::string_view bytes) : bytes_(bytes) {}
+  ReadResult Read(std::span<std::uint8_t> buffer) override {
+    const std::size_t count = std::min(buffer.size(), bytes_.size() - offset_);
+    std::memcpy(buffer.data(), bytes_.data() + offset_, count);
+    offset_ += count;
+    return {count, 0};
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t offset_ = 0;
+};
+
+}  // namespace
+
+// --- display ---------------------------------------------------------------
+
+void WebDisplay::Present(const CellGrid& cells, const std::optional<DisplayCursor>& newCursor) {
+  shown = cells;
+  if (newCursor) {
+    cursor = *newCursor;
+  }
+  page::ScreenChanged();
+}
+
+void WebDisplay::ClearWhole(std::uint8_t attribute) {
+  shown.fill(Cell{32, attribute});
+  page::ScreenChanged();
+}
+
+void WebDisplay::GiveBackCursor(CellPosition position) {
+  cursor = DisplayCursor{position, true};
+  page::ScreenChanged();
+}
+
+void WebDisplay::WriteText(std::string_view bytes) {
+  CellPosition& at = cursor.position;
+  // Past the bottom row the whole screen moves up a row, as the console's
+  // teletype output scrolls it.
+  const auto keepOnScreen = [this, &at] {
+    if (at.row > kScreenRows) {
+      std::copy(shown.begin() + kScreenColumns, shown.end(), shown.begin());
+      std::fill(shown.end() - kScreenColumns, shown.end(), Cell{32, 0x07});
+      at.row = kScreenRows;
+    }
+  };
+  for (const char byte : bytes) {
+    if (byte == '\r') {
+      at.column = 1;
+    } else if (byte == '\n') {
+      at.row++;
+    } else {
+      if (at.column > kScreenColumns) {
+        at.column = 1;
+        at.row++;
+      }
+      keepOnScreen();
+      shown[static_cast<std::size_t>(CellIndex(at.row, at.column))] =
+          Cell{static_cast<std::uint8_t>(byte), 0x07};
+      at.column++;
+    }
+    keepOnScreen();
+  }
+  page::ScreenChanged();
+}
+
+void WebDisplay::Reset() {
+  shown.fill(Cell{32, 0x07});
+  cursor = DisplayCursor{{1, 1}, false};
+  page::ScreenChanged();
+}
+
+// --- keyboard --------------------------------------------------------------
+
+// Looks in a loop are paced as on the terminal, with one difference: the
+// end of every burst goes round the browser's event loop, even when the
+// burst took longer than its period, or no key could ever arrive.
+std::optional<PcKey> WebKeyboard::TakeKey() {
+  time_.RunDueTicks();
+  if (pacer_.Count()) {
+    time_.WaitUntil(pacer_.Deadline(), [this] { return !keys_.empty(); });
+    pacer_.StartBurst(page::NowNanoseconds());
+  }
+  if (keys_.empty()) {
+    return std::nullopt;
+  }
+  const PcKey key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+PcKey WebKeyboard::WaitKey() {
+  constexpr std::int64_t kLongWaitNanoseconds = 1'000'000'000;
+  while (keys_.empty()) {
+    time_.WaitUntil(page::NowNanoseconds() + kLongWaitNanoseconds,
+                    [this] { return !keys_.empty(); });
+  }
+  const PcKey key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+// --- standard streams ------------------------------------------------------
+
+void WebStreams::WriteOutput(std::string_view bytes) {
+  output.append(bytes);
+  display_.WriteText(bytes);
+}
+
+// --- clock -----------------------------------------------------------------
+
+TimeOfDay WebClock::LocalTime() {
+  const std::int64_t elapsed =
+      (MonotonicNanoseconds() - startNanoseconds_) / kNanosecondsPerHundredth;
+  const std::int64_t hundredths = (startHundredths_ + elapsed) % kHundredthsPerDay;
+  return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
+                   static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+}
+
+std::int64_t WebClock::MonotonicNanoseconds() {
+  return page::NowNanoseconds();
+}
+
+void WebClock::SleepUntil(std::int64_t deadlineNanoseconds) {
+  time_.WaitUntil(deadlineNanoseconds, nullptr);
+}
+
+void WebClock::SetTimeOfDay(std::int64_t hundredths) {
+  startHundredths_ = hundredths % kHundredthsPerDay;
+  startNanoseconds_ = MonotonicNanoseconds();
+}
+
+// --- files -----------------------------------------------------------------
+
+OpenResult WebFiles::OpenForReading(std::string_view name) {
+  const auto found = files.find(name);
+  if (found == files.end()) {
+    return {nullptr, 53};  // File not found
+  }
+  return {std::make_unique<BytesFile>(found->second), 0};
+}
+
+}  // namespace velqua

@@ -1,0 +1,114 @@
+// The tests' browser: Debian's chromium, headless, started and stopped by
+// the test itself with a profile of its own in a scratch folder, and the
+// site served by a server of the test's own on 127.0.0.1.
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { startServer } = require('../../web/serve_site.js');
+
+const kChromium = process.env.VELQUA_CHROMIUM || '/usr/bin/chromium';
+const kSkip = 77;  // ctest's SKIP_RETURN_CODE
+
+// The built site, or a skip that says how to build it.
+function siteFolder() {
+  const site = process.env.VELQUA_WEB_SITE ||
+               path.join(__dirname, '..', '..', 'build-web', 'site');
+  if (!fs.existsSync(path.join(site, 'index.html'))) {
+    console.log(`skipped: no web site in ${site} (make web builds it)`);
+    process.exit(kSkip);
+  }
+  return site;
+}
+
+// A scratch folder of the test's own, removed at the end.
+function scratchFolder() {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'velqua-web-test-'));
+  process.on('exit', () => fs.rmSync(folder, { recursive: true, force: true }));
+  return folder;
+}
+
+// Runs the test's cases in order; the first failure ends it with status 1.
+async function runTest(cases) {
+  for (const [name, run] of cases) {
+    try {
+      await run();
+      console.log(`ok: ${name}`);
+    } catch (error) {
+      console.log(`FAILED: ${name}\n${error.stack || error}`);
+      process.exit(1);
+    }
+  }
+}
+
+async function openBrowser() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velqua-web-profile-'));
+  const args = [
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', `--user-data-dir=${profile}`,
+    '--autoplay-policy=no-user-gesture-required', '--mute-audio',
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: kChromium, headless: true, args, userDataDir: profile,
+  });
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close };
+}
+
+// The site, the browser and a page; `run(context)` does the test's work.
+// Fails on any request that fails and on any error the page throws.
+async function withPage(site, run, extras = {}) {
+  const log = [];
+  const { server, url } = await startServer(site, 0, log, extras);
+  const { browser, close } = await openBrowser();
+  const problems = [];
+  try {
+    const page = await browser.newPage();
+    page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+    page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
+    page.on('response', (response) => {
+      if (response.status() >= 400) problems.push(`${response.status()}: ${response.url()}`);
+      if (!response.url().startsWith(url) && !response.url().startsWith('blob:') &&
+          !response.url().startsWith('data:')) problems.push(`fetched from elsewhere: ${response.url()}`);
+    });
+    await run({ page, url, log, problems, browser });
+  } finally {
+    await close();
+    server.close();
+  }
+  if (problems.length) throw new Error(problems.join('\n'));
+}
+
+// The page loaded and ready for its start gesture.
+async function openShowPage(page, url, query = '') {
+  await page.goto(url + query, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.velquaPage && window.velquaPage.state === 'ready');
+}
+
+// Clicks the start button and waits until the picture stands.
+async function startShow(page) {
+  await page.click('#start');
+  await page.waitForFunction(() => window.velquaPage.metrics.firstPictureMs !== null);
+}
+
+// Waits for the show's end; its exit status.
+async function showEnded(page, timeout = 60000) {
+  await page.waitForFunction(() => document.getElementById('show-status').textContent !== '',
+                             { timeout, polling: 50 });
+  return page.$eval('#show-status', (element) => element.textContent);
+}
+
+function screenText(page) {
+  return page.$eval('#screen-text', (element) => element.textContent);
+}
+
+module.exports = {
+  openBrowser, withPage, openShowPage, siteFolder, scratchFolder, runTest, startShow, showEnded,
+  screenText,
+};

@@ -1,0 +1,178 @@
+// A whole show nobody stops: the tune ends it at about 24.3 s with the
+// picture kept; the tune as the page played it, recorded at the worklet's
+// output, follows the tick schedule edge for edge at the context's sample
+// rate, no tone change having reached the worklet after its sample; and
+// the benchmark line of the web edition.
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const {
+  withPage, openShowPage, siteFolder, runTest, startShow, showEnded, screenText,
+} = require('./browser.js');
+
+const site = siteFolder();
+const source = process.env.VELQUA_SOURCE_DIR || path.join(__dirname, '..', '..');
+const kTuneSeconds = 24.3;
+
+// Sample at which tick T begins: ceil(T x 2048 / 1193180 x 48000).
+function tickStartSample(tick) {
+  return Math.ceil(tick * 4915200 / 59659);
+}
+
+// Where the square wave crosses zero, to the sample and its fraction, for
+// the schedule [[tick, hz], ...] up to the tick the sound stopped: each
+// wave starts high at its tick, an edge every half period after.
+function scheduledCrossings(schedule, closedTick) {
+  const crossings = [];
+  let level = 0;  // -1, 0, +1
+  for (let i = 0; i < schedule.length; i++) {
+    const [tick, hz] = schedule[i];
+    const start = tickStartSample(tick);
+    const end = tickStartSample(i + 1 < schedule.length ? schedule[i + 1][0] : closedTick);
+    if (hz === 0 || hz > 20000) { level = 0; continue; }
+    if (level < 0) crossings.push(start);
+    level = 1;
+    const half = 24000 / hz;
+    for (let k = 1; start + k * half < end; k++) {
+      crossings.push(start + k * half);
+      level = -level;
+    }
+  }
+  return crossings;
+}
+
+// Where the recorded wave goes from high to low or back, at the zero
+// crossing interpolated between two samples. The band-limited steps ring a
+// little around each edge and around a stop: a crossing counts only when
+// the wave swings from beyond half its level on one side to beyond it on
+// the other, and a run of near-silence forgets the side it was on.
+function recordedCrossings(samples) {
+  const kSwing = 0.25, kQuiet = 0.05, kQuietRun = 8;
+  const crossings = [];
+  let side = 0, quiet = 0;
+  for (let n = 0; n < samples.length; n++) {
+    const s = samples[n];
+    quiet = Math.abs(s) < kQuiet ? quiet + 1 : 0;
+    if (quiet >= kQuietRun) side = 0;
+    const now = s > kSwing ? 1 : s < -kSwing ? -1 : 0;
+    if (now === 0 || now === side) continue;
+    if (side !== 0) {
+      let k = n;
+      while (k > 0 && Math.sign(samples[k - 1]) !== -now) k--;
+      const a = samples[k - 1], b = samples[k];
+      crossings.push(k - 1 + a / (a - b));
+    }
+    side = now;
+  }
+  return crossings;
+}
+
+function gzipSize(bytes) {
+  return zlib.gzipSync(bytes, { level: 9 }).length;
+}
+
+function percentile(sorted, fraction) {
+  return sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))];
+}
+
+withPage(site, async ({ page, url, log }) => {
+  let report, ended, started, cpu;
+  await runTest([
+    ['the tune ends the show, the picture kept, status 0', async () => {
+      await openShowPage(page, url);
+      await page.evaluate(() => { window.velquaPage.recordSound = true; window.velquaPage.toneLog = []; });
+      const session = await page.createCDPSession();
+      await session.send('Performance.enable');
+      const before = await session.send('Performance.getMetrics');
+      started = Date.now();
+      await startShow(page);
+      const status = await showEnded(page, 60000);
+      ended = (Date.now() - started) / 1000;
+      const after = await session.send('Performance.getMetrics');
+      const metric = (m, name) => m.metrics.find((x) => x.name === name).value;
+      cpu = (metric(after, 'TaskDuration') - metric(before, 'TaskDuration')) / ended;
+      if (status !== '0') throw new Error(`status ${status}`);
+      if (ended < kTuneSeconds - 0.5) throw new Error(`ended after ${ended} s, before the tune could`);
+      const words = await page.$eval('#ending', (e) => e.textContent);
+      if (!/with its tune/.test(words)) throw new Error(`the page says: ${words}`);
+      const text = await screenText(page);
+      if (!text.includes('a tune, a picture and a few dancers')) throw new Error(`picture gone:\n${text}`);
+    }],
+    ['no tone change reached the worklet after its sample', async () => {
+      await new Promise((resolve) => setTimeout(resolve, 500));  // the last edge fades
+      report = await page.evaluate(async () => {
+        const r = await window.velquaPage.soundReport();
+        return { ...r, samples: Array.from(r.samples), log: window.velquaPage.toneLog,
+                 closed: window.velquaPage.audio.closed };
+      });
+      if (report.sampleRate !== 48000) throw new Error(`context at ${report.sampleRate} Hz`);
+      if (report.lateChanges !== 0 || Math.min(...report.leads) < 0) {
+        throw new Error(`${report.lateChanges} changes late; least lead ${Math.min(...report.leads)} frames`);
+      }
+    }],
+    ['the tone changes are the simulated show\'s', async () => {
+      const simulated = execFileSync(process.env.VELQUA_WEB_SIMULATION,
+        [path.join(source, 'assets', 'VELQUA.SCR'), '21:30:00.00', '-1'], { encoding: 'utf8' });
+      const changes = [];
+      for (const line of simulated.split('\n')) {
+        const [word, tick, on, hz] = line.split(' ');
+        if (word !== 'tone') continue;
+        const sounding = on === 'on' ? Number(hz) : 0;
+        if (!changes.length || changes[changes.length - 1][1] !== sounding) changes.push([Number(tick), sounding]);
+      }
+      const relative = (list) => list.map(([tick, hz]) => `${tick - list[0][0]}:${hz}`).join(' ');
+      // The show's end silences the last note at whichever step boundary
+      // follows its start, which the page's timing decides: every change
+      // before that is the tune's own.
+      const native = relative(changes.filter(([, hz], i) => i > 0 || hz !== 0).slice(0, -1));
+      const live = relative(report.log[report.log.length - 1][1] === 0 ? report.log.slice(0, -1) : report.log);
+      if (report.closed <= report.log[report.log.length - 1][0]) throw new Error('closed before the last note');
+      if (live !== native) {
+        const a = live.split(' '), b = native.split(' ');
+        const at = a.findIndex((x, i) => x !== b[i]);
+        throw new Error(`change ${at}: page ${a[at]}, simulated ${b[at]} (${a.length} and ${b.length})`);
+      }
+    }],
+    ['the worklet\'s output follows the tick schedule edge for edge', async () => {
+      const expected = scheduledCrossings(report.log, report.closed);
+      const heard = recordedCrossings(report.samples);
+      if (heard.length !== expected.length) {
+        throw new Error(`${heard.length} edges heard, ${expected.length} scheduled`);
+      }
+      heard.forEach((at, i) => {
+        if (Math.abs(at - expected[i]) > 1) {
+          throw new Error(`edge ${i} at sample ${at.toFixed(2)}, scheduled at ${expected[i].toFixed(2)}`);
+        }
+      });
+      console.log(`${heard.length} edges, each within a sample of its place`);
+    }],
+    ['benchmark', async () => {
+      const metrics = await page.evaluate(() => window.velquaPage.metrics);
+      const lateness = JSON.parse(await page.evaluate(() =>
+        window.velquaPage.module.UTF8ToString(window.velquaPage.module._velqua_tick_lateness())));
+      const loaded = new Map();
+      for (const entry of log) if (entry.status === 200) loaded.set(entry.path, entry.bytes);
+      let bytes = 0, gzip = 0;
+      for (const name of loaded.keys()) {
+        const file = path.join(site, name === '/' ? 'index.html' : name);
+        bytes += loaded.get(name);
+        gzip += gzipSize(fs.readFileSync(file));
+      }
+      const siteGzip = fs.readdirSync(site).reduce((sum, name) =>
+        sum + gzipSize(fs.readFileSync(path.join(site, name))), 0);
+      const leads = report.leads.map((frames) => frames / 48).sort((a, b) => a - b);
+      console.log(`bench: web: first picture ${metrics.firstPictureMs.toFixed(1)} ms after the gesture; ` +
+        `page loads ${bytes} bytes (${gzip} gzip) in ${loaded.size} files; site ${siteGzip} bytes gzip; ` +
+        `tick lateness median ${lateness.medianMs} ms, p99 ${lateness.p99Ms} ms, max ` +
+        `${lateness.maxMs.toFixed(1)} ms over ${lateness.ticks} ticks; tone changes ahead of their ` +
+        `sample by ${leads[0].toFixed(1)} ms at least, ${percentile(leads, 0.5).toFixed(1)} ms median; ` +
+        `page CPU ${(cpu * 100).toFixed(1)} % of a core over a ${ended.toFixed(1)} s show`);
+    }],
+  ]);
+}).catch((error) => {
+  console.log(`FAILED: ${error.stack || error}`);
+  process.exit(1);
+});

@@ -1,0 +1,20 @@
+// A file a visitor gives the page, made into the screen image file the show
+// plays, with the kit's own readers: a screen image file as it is (a
+// damaged one too: that is the show's to report), XBin, BIN and ANSI art
+// (the PC set or UTF-8, SAUCE) turned into one.
+#pragma once
+
+#include <string>
+
+#include "console/byte_string.h"
+
+namespace velqua {
+
+struct PagePicture {
+  ByteString screenImage;  // when the file is a picture
+  std::string problem;     // why it is none, for the page to say
+};
+
+PagePicture ReadPagePicture(const std::string& name, ByteView file);
+
+}  // namespace velqua

@@ -1,0 +1,173 @@
+// The browser edition's show: the entry points the page (web/page/*.js)
+// calls through the module's exports. The page owns one session: the
+// machine the show runs on and the buffers the page reads its results
+// from. The kit's work (pictures of other kinds, recordings) is a module
+// of its own (kit_web.cpp), loaded when it is wanted.
+#include <emscripten.h>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "kit/raster/text_raster.h"
+#include "platform/terminal/pc_charset.h"
+#include "platform/terminal/pc_key_codes.h"
+#include "platform/vga_palette.h"
+#include "platform/web/web_machine.h"
+#include "show/show.h"
+
+namespace velqua {
+namespace {
+
+struct Session {
+  WebMachine machine;
+  std::vector<std::uint8_t> rgba =
+      std::vector<std::uint8_t>(std::size_t{kScreenWidthPixels} * kScreenHeightPixels * 4);
+  std::string result;  // the last text or file handed to the page
+};
+
+// The process frame of the page: lives as long as the page, like main's
+// locals in the terminal edition.
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+ByteString& Picture() {
+  return TheSession().machine.files.files[std::string(kPictureFileName)];
+}
+
+const char* Hand(std::string text) {
+  TheSession().result = std::move(text);
+  return TheSession().result.data();
+}
+
+}  // namespace
+}  // namespace velqua
+
+using namespace velqua;
+
+extern "C" {
+
+// The picture the next show plays: a screen image file.
+EMSCRIPTEN_KEEPALIVE void velqua_set_picture(const char* bytes, int length) {
+  Picture().assign(bytes, static_cast<std::size_t>(length));
+}
+
+// Plays the show on the page's machine to its end and returns its exit
+// status. `hundredths`: the time of day since midnight that seeds the probes.
+EMSCRIPTEN_KEEPALIVE int velqua_run(double hundredths) {
+  WebMachine& machine = TheSession().machine;
+  machine.display.Reset();
+  machine.keyboard.Forget();
+  machine.streams.output.clear();
+  machine.clock.SetTimeOfDay(static_cast<std::int64_t>(hundredths));
+  Platform platform = machine.MakePlatform();
+  Console console(platform);
+  Show show(console);
+  return console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+}
+
+// A key of the page: a character (`code`, a Unicode code point, 0 for
+// none) or one of the named keys (`named`, NamedKey's order, -1 for none),
+// with the modifier bits of pc_key_codes.h. 0 when the PC has no such key.
+EMSCRIPTEN_KEEPALIVE int velqua_key(int code, int named, int modifiers) {
+  const auto bits = static_cast<unsigned>(modifiers);
+  std::optional<PcKey> key;
+  if (named >= 0 && named <= static_cast<int>(NamedKey::Tab)) {
+    key = NamedPcKey(static_cast<NamedKey>(named), bits);
+  } else if (code > 0 && code < 0x80 && (bits & kAlt) != 0) {
+    key = AltPcKey(static_cast<std::uint8_t>(code));
+  } else if (code > 0 && code < 0x80 && (bits & kCtrl) != 0) {
+    key = CtrlPcKey(static_cast<std::uint8_t>(code));
+  } else if (code > 0) {
+    if (const auto pc = UnicodeToPcCharacter(static_cast<char32_t>(code))) {
+      key = CharacterPcKey(*pc);
+    }
+  }
+  if (key) {
+    TheSession().machine.keyboard.Press(*key);
+  }
+  return key ? 1 : 0;
+}
+
+// The screen as the VGA shows it `elapsedMilliseconds` into the show (the
+// blink counter's phase), 720 x 400 RGBA: the kit's raster, its palette
+// indices turned into the canvas's pixels.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* velqua_raster(double elapsedMilliseconds) {
+  Session& session = TheSession();
+  const WebDisplay& display = session.machine.display;
+  const BlinkPhase phase = BlinkPhaseAt(static_cast<std::int64_t>(elapsedMilliseconds * 1e6));
+  const IndexedImage indexed = RasterizeTextScreen(display.shown, phase, display.cursor);
+  std::uint8_t* out = session.rgba.data();
+  for (const std::uint8_t index : indexed.pixels) {
+    const Rgb& colour = kVgaPalette[index & 0x0Fu];
+    out[0] = colour.red;
+    out[1] = colour.green;
+    out[2] = colour.blue;
+    out[3] = 255;
+    out += 4;
+  }
+  return session.rgba.data();
+}
+
+// The screen's 25 rows as UTF-8 text, one line a row, the glyphs the
+// terminal edition draws.
+EMSCRIPTEN_KEEPALIVE const char* velqua_screen_text() {
+  const CellGrid& cells = TheSession().machine.display.shown;
+  std::string text;
+  for (int row = 1; row <= kScreenRows; ++row) {
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      AppendUtf8(text, PcCharacterToUnicode(
+                           cells[static_cast<std::size_t>(CellIndex(row, column))].character));
+    }
+    text += '\n';
+  }
+  return Hand(std::move(text));
+}
+
+// The cells as the display memory holds them: 4000 bytes, character and
+// attribute pairs row by row.
+static_assert(sizeof(CellGrid) == 2 * kScreenCells);
+EMSCRIPTEN_KEEPALIVE const Cell* velqua_cells() {
+  return TheSession().machine.display.shown.data();
+}
+
+// What the last show wrote to standard output (its error report).
+EMSCRIPTEN_KEEPALIVE const char* velqua_show_output() {
+  return Hand(TheSession().machine.streams.output);
+}
+
+EMSCRIPTEN_KEEPALIVE const char* velqua_result_pointer() {
+  return TheSession().result.data();
+}
+
+// A blank screen with no cursor, as before any show.
+EMSCRIPTEN_KEEPALIVE void velqua_reset_screen() {
+  TheSession().machine.display.Reset();
+}
+
+// The blink counter's phase `elapsedMilliseconds` into the show: bit 0
+// characters shown, bit 1 the cursor shown. The page draws again when it
+// changes.
+EMSCRIPTEN_KEEPALIVE int velqua_blink_phase(double elapsedMilliseconds) {
+  const BlinkPhase phase = BlinkPhaseAt(static_cast<std::int64_t>(elapsedMilliseconds * 1e6));
+  return (phase.charactersShown ? 1 : 0) | (phase.cursorShown ? 2 : 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int velqua_result_length() {
+  return static_cast<int>(TheSession().result.size());
+}
+
+// Tick lateness of the shows so far: ticks, median, p99 and maximum in ms.
+EMSCRIPTEN_KEEPALIVE const char* velqua_tick_lateness() {
+  const TickLateness& late = TheSession().machine.time.lateness();
+  return Hand(
+      "{\"ticks\":" + std::to_string(late.ticks) +
+      ",\"medianMs\":" + std::to_string(static_cast<double>(late.QuantileNanoseconds(0.5)) / 1e6) +
+      ",\"p99Ms\":" + std::to_string(static_cast<double>(late.QuantileNanoseconds(0.99)) / 1e6) +
+      ",\"maxMs\":" + std::to_string(static_cast<double>(late.maximumNanoseconds) / 1e6) + "}");
+}
+
+}  // extern "C"
