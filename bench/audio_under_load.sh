@@ -9,7 +9,7 @@
 # process ids; --load 0 for an idle machine. Prints one line per show and a
 # summary per server; the machine's load average is printed with them.
 set -euo pipefail
-shows=10 load=$(nproc) servers=pulse binary=
+shows=10 load=$(nproc) servers=pulse binary= silent_s=none
 while [ $# -gt 1 ]; do
   case "$1" in
     --shows) shows=$2; shift 2 ;;

@@ -73,6 +73,7 @@ class TerminalRecordingStreams final : public StandardStreams {
     streams_.WriteOutput(bytes);
     display_.WriteOutput(bytes);
   }
+  void WriteError(std::string_view text) override { streams_.WriteError(text); }
   void SuspendBreak() override { streams_.SuspendBreak(); }
   void RestoreBreak() override { streams_.RestoreBreak(); }
 
