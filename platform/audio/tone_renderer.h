@@ -12,7 +12,7 @@
 #include <span>
 
 #include "platform/audio/band_limited_step.h"
-#include "platform/audio/tick_time.h"
+#include "platform/tick_time.h"
 #include "platform/tone_output.h"
 
 namespace velqua {

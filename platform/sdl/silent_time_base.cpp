@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/audio/tick_time.h"
 #include "platform/sdl/steady_time.h"
+#include "platform/tick_time.h"
 
 namespace velqua {
 

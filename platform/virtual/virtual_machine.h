@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/tick_time.h"
 #include "platform/look_pace.h"
 #include "platform/platform.h"
+#include "platform/tick_time.h"
 
 namespace velqua {
 

@@ -2,7 +2,7 @@
 // arithmetic, for small counts, around the 2048 s periods and far beyond
 // the point where a plain product overflows 64 bits (some 4.5 M ticks on
 // the nanosecond clock, two hours of play).
-#include "platform/audio/tick_time.h"
+#include "platform/tick_time.h"
 
 #include <gtest/gtest.h>
 
