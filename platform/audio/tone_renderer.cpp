@@ -23,15 +23,21 @@ void ToneRenderer::Render(std::span<float> samples) noexcept {
   }
 }
 
+void ToneRenderer::Shift(std::int64_t samples) noexcept {
+  tuneOrigin_ -= samples;
+  nextTickSample_ -= samples;
+}
+
 // One step of the look-ahead cursor: the wave's edges before it, then the
 // tick that begins on it (a tick discards the edges its entry cuts off).
 void ToneRenderer::Advance() noexcept {
   const std::int64_t sample = cursor_;
   EmitWaveEdgesBefore(sample);
-  if (sample == nextTickSample_) {
+  // More than one tick only after a Shift that moved the tune on.
+  while (nextTickSample_ <= sample) {
     lastTick_ = client_.Tick();
     ++ticksRun_;
-    nextTickSample_ = TickStartSample(ticksRun_);
+    nextTickSample_ = tuneOrigin_ + TickStartSample(ticksRun_);
     StartSound(lastTick_, sample);
   }
   ++cursor_;
@@ -72,13 +78,6 @@ void ToneRenderer::Push(std::int64_t origin, std::int64_t offset, std::int64_t s
   if (jump == 0) {
     return;
   }
-  if (edgeCount_ == kEdgeCapacity) {
-    // Cannot happen within kHighestToneHz (see the static_assert); settle
-    // the oldest rather than write over it.
-    settledLevel_ += edges_[firstEdge_].jump;
-    firstEdge_ = (firstEdge_ + 1) % kEdgeCapacity;
-    --edgeCount_;
-  }
   // The edge lies within the sample before the cursor, or on it; the output
   // sample kLead before the cursor is the first it reaches: at distance
   // (cursor - edge) into the step, between 0 and 1 sample. The distance is
@@ -87,6 +86,22 @@ void ToneRenderer::Push(std::int64_t origin, std::int64_t offset, std::int64_t s
   const std::int64_t distance = (cursor_ - origin) * scale - offset;
   const double position = static_cast<double>(distance) / static_cast<double>(scale) *
                           BandLimitedStep::kPointsPerSample;
+  // Ticks run together (after a Shift) put their edges on one sample: one
+  // edge of their sum, so that any number of them fits.
+  if (edgeCount_ > 0) {
+    Edge& last = edges_[(firstEdge_ + edgeCount_ - 1) % kEdgeCapacity];
+    if (last.stepPosition == position) {
+      last.jump += jump;
+      return;
+    }
+  }
+  if (edgeCount_ == kEdgeCapacity) {
+    // Cannot happen within kHighestToneHz (see the static_assert); settle
+    // the oldest rather than write over it.
+    settledLevel_ += edges_[firstEdge_].jump;
+    firstEdge_ = (firstEdge_ + 1) % kEdgeCapacity;
+    --edgeCount_;
+  }
   edges_[(firstEdge_ + edgeCount_) % kEdgeCapacity] = {position, jump};
   ++edgeCount_;
 }

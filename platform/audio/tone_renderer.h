@@ -9,28 +9,20 @@
 
 #include <array>
 #include <cstdint>
-#include <numeric>
 #include <span>
 
 #include "platform/audio/band_limited_step.h"
+#include "platform/tick_time.h"
 #include "platform/tone_output.h"
 
 namespace velqua {
 
 inline constexpr std::int64_t kToneSampleRateHz = 48000;
 
-// Samples per tick as a reduced fraction: 48000 x 2048 / 1193180 =
-// 4915200 / 59659, about 82.388.
-inline constexpr std::int64_t kTickSamplesNumerator =
-    kToneSampleRateHz * kTickNumerator /
-    std::gcd(kToneSampleRateHz * kTickNumerator, kTickDenominator);
-inline constexpr std::int64_t kTickSamplesDenominator =
-    kTickDenominator / std::gcd(kToneSampleRateHz * kTickNumerator, kTickDenominator);
-
 // The sample at which tick T of a stream begins (tick 0 at sample 0):
-// ceil(T x 4915200 / 59659), exact in 64 bits for a century of ticks.
+// ceil(T x 4915200 / 59659).
 constexpr std::int64_t TickStartSample(std::int64_t tick) {
-  return (tick * kTickSamplesNumerator + kTickSamplesDenominator - 1) / kTickSamplesDenominator;
+  return TickStart(tick, kToneSampleRateHz);
 }
 
 class ToneRenderer {
@@ -59,6 +51,14 @@ class ToneRenderer {
   //   restart would click in the middle of a held pitch.
   // Every change, to silence as well, is a band-limited step.
   void Render(std::span<float> samples) noexcept;
+
+  // Moves the tune against the stream from the next sample on. By a
+  // positive count the tune moves on without the stream: the ticks of that
+  // many samples run at once, unheard, as the stream lost that time (the
+  // wave sounding goes on unbroken into whatever they leave sounding). By a
+  // negative count the tune waits: the sound of the last tick holds that
+  // many samples longer.
+  void Shift(std::int64_t samples) noexcept;
 
   std::int64_t samplesRendered() const noexcept {
     return cursor_ > kLead ? cursor_ - kLead : 0;
@@ -100,6 +100,8 @@ class ToneRenderer {
   std::int64_t cursor_ = 0;  // next sample whose edges and tick are due
   std::int64_t ticksRun_ = 0;
   std::int64_t nextTickSample_ = 0;
+  // The stream's sample of the tune's sample 0, moved by Shift.
+  std::int64_t tuneOrigin_ = 0;
   ToneState lastTick_{};
   // The wave that sounds from the last tick on.
   std::int64_t frequencyHz_ = 0;

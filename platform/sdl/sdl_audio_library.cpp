@@ -40,6 +40,9 @@ std::optional<SdlAudioLibrary> SdlAudioLibrary::Load(const char* fileName) {
   if (!Resolve(library, "SDL_TLSCleanup", sdl.TlsCleanup)) {
     sdl.TlsCleanup = [] {};
   }
+  if (!Resolve(library, "SDL_GetCurrentAudioDriver", sdl.GetCurrentAudioDriver)) {
+    sdl.GetCurrentAudioDriver = []() -> const char* { return nullptr; };
+  }
   return sdl;
 }
 

@@ -21,6 +21,9 @@ struct SdlAudioLibrary {
   // Frees what SDL keeps for the calling thread (its error text); SDL
   // 2.0.16 on, a no-op before.
   decltype(&SDL_TLSCleanup) TlsCleanup;
+  // The driver SDL started ("pulseaudio", "dummy", ...); nullptr when the
+  // library does not say.
+  decltype(&SDL_GetCurrentAudioDriver) GetCurrentAudioDriver;
 
   // Loads the library by file name; nothing when it or one of the functions
   // is missing. The library stays loaded for the rest of the process: the

@@ -4,28 +4,30 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <thread>
 
+#include "platform/audio/stream_pacer.h"
+#include "platform/audio/tick_signal.h"
+#include "platform/audio/time_base_ownership.h"
+#include "platform/audio/tone_renderer.h"
 #include "platform/sdl/sdl_audio_library.h"
 #include "platform/sdl/silent_time_base.h"
-#include "platform/audio/tick_signal.h"
-#include "platform/audio/tone_renderer.h"
 #include "platform/posix/signal_catalogue.h"
+#include "platform/sdl/steady_time.h"
 
 namespace velqua {
 
 namespace {
 
-// Who runs the ticks. Decided once per Open, by the first to claim it: the
-// device thread when the device opened, the timer thread when it did not or
-// when the wait for it ran out; so one time base at a time, never two.
-enum Owner : int { kPending, kDevice, kSilent, kClosed };
+using Owner = TimeBaseOwnership::Owner;
 
 // 512 frames at 48 kHz: a callback every 10.7 ms, about 6 ticks each.
 constexpr Uint16 kBufferFrames = 512;
@@ -41,13 +43,31 @@ constexpr auto kDrainTimeLimit = std::chrono::milliseconds(250);
 // does not answer (hung, stopped, a socket nobody serves) holds SDL's calls
 // for as long as it likes; the show does not wait for it.
 constexpr auto kCloseTimeLimit = kDrainTimeLimit + std::chrono::milliseconds(250);
-// A device that has asked for no samples for this long has stalled (a
-// stopped sound server); the silent time base takes the ticks over, so that
-// the music, and what waits on it, goes on. A loaded machine delays a
-// callback by tens of milliseconds, and a sound server that works in large
-// blocks (an idle null sink) asks for samples every two seconds at worst.
-constexpr auto kDeviceStallLimit = std::chrono::milliseconds(4000);
-constexpr auto kDeviceWatchPeriod = std::chrono::milliseconds(100);
+
+// SDL asks a sound server to hold no more than one callback's samples
+// (10.7 ms): on a busy machine a callback a little late is a dropout. A
+// server that holds 60 ms absorbs the delays of a loaded machine; the
+// stream still starts at once (the first callbacks fill the server's buffer
+// as fast as they render), so only the sound of a stop comes later.
+// PulseAudio's client library (PipeWire's PulseAudio server is reached
+// through it too) reads this when the stream opens; a user's own setting
+// stays. Set on the show's thread before the output's threads
+// start; the show's other thread (the input watch) reads no environment.
+void AskSoundServersForRoom() {
+  setenv("PULSE_LATENCY_MSEC", "60", 0);
+}
+
+// SDL's drivers that play to no device: they pace their callbacks by
+// sleeping whole milliseconds (some 5 % fast at our buffer size), so the
+// tune's clock paces them instead.
+bool ClockUntrusted(const char* driver) {
+  if (driver == nullptr) {
+    return false;
+  }
+  const std::string_view name(driver);
+  return name == "dummy" || name == "disk";
+}
+
 
 void IgnoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
@@ -79,7 +99,8 @@ class AsyncSignalsBlocked {
 struct SdlToneOutput::Impl {
   Impl(const char* name, bool withSound) : libraryName(name), soundAllowed(withSound) {}
 
-  bool Decide(int timeBase);
+  template <typename Change>
+  void Announce(Change change);
   void WantTicks();
   void RunDeviceThread();
   bool StartSdl();
@@ -89,11 +110,12 @@ struct SdlToneOutput::Impl {
   void MarkDeviceThreadDone();
   bool AwaitDeviceThreadDone();
   void RunTimer();
-  bool TookOverFromStalledDevice();
+  bool AwaitSilentTurn();
   void AwaitCallbacksDone();
   void DrainDevice();
   void CloseDevice();
   static void Callback(void* self, Uint8* stream, int length);
+  void Play(std::span<float> samples, std::int64_t now) noexcept;
 
   const char* libraryName;
   // False once a thread was left behind in the library: SDL is not started
@@ -101,23 +123,19 @@ struct SdlToneOutput::Impl {
   bool soundAllowed;
   TickClient* client = nullptr;
   bool open = false;
-  std::atomic<int> owner{kClosed};
+  // Who runs the ticks; changed, and waited on, under decisionMutex, read
+  // by the callback without it.
+  std::optional<TimeBaseOwnership> ownership;
   std::atomic<bool> closing{false};
   TickSignal ticks;
   std::optional<SilentTimeBase> silent;
   std::mutex decisionMutex;
   std::condition_variable decided;
-  // Set, under the mutex, by the first Wake or AwaitTick: the ticks are
-  // wanted from then on, and the device is opened only then, so that its
-  // first samples are the tune's rather than silence queued ahead of it.
-  bool ticksWanted = false;
-  std::chrono::steady_clock::time_point ticksWantedAt;
   // Silent samples the callback gave the device after closing began.
   std::atomic<std::int64_t> drainedSamples{0};
   // Device callbacks under way: Close, and a take-over from a stalled
   // device, wait for these, not for the device.
   std::atomic<int> callbacksRunning{0};
-  std::atomic<std::uint64_t> callbacksMade{0};
   // Under the mutex: the device thread has let SDL go.
   bool deviceThreadDone = false;
   std::thread deviceThread;
@@ -128,29 +146,27 @@ struct SdlToneOutput::Impl {
   bool sdlStarted = false;
   SDL_AudioDeviceID device = 0;
   std::optional<ToneRenderer> renderer;
+  std::optional<StreamPacer> pacer;
+  // False for a driver that plays to no device (dummy, disk).
+  bool playsToDevice = true;
 };
 
-bool SdlToneOutput::Impl::Decide(int timeBase) {
-  int expected = kPending;
-  bool claimed = false;
+template <typename Change>
+void SdlToneOutput::Impl::Announce(Change change) {
   {
     const std::lock_guard lock(decisionMutex);
-    claimed = owner.compare_exchange_strong(expected, timeBase);
+    change(*ownership);
   }
   decided.notify_all();
-  return claimed;
 }
 
+// The first Wake or AwaitTick: the ticks are wanted from then on, and the
+// device is opened only then, so that its first samples are the tune's
+// rather than silence queued ahead of it.
 void SdlToneOutput::Impl::WantTicks() {
-  {
-    const std::lock_guard lock(decisionMutex);
-    if (ticksWanted) {
-      return;
-    }
-    ticksWanted = true;
-    ticksWantedAt = std::chrono::steady_clock::now();
+  if (!ownership->ticksWanted()) {
+    Announce([](TimeBaseOwnership& owner) { owner.WantTicks(SteadyNanoseconds()); });
   }
-  decided.notify_all();
 }
 
 // On the device thread, which makes every call into SDL: load and start
@@ -178,19 +194,19 @@ void SdlToneOutput::Impl::RunDeviceThread() {
 
 bool SdlToneOutput::Impl::StartSdl() {
   if (!soundAllowed) {
-    Decide(kSilent);
+    Announce([](TimeBaseOwnership& owner) { owner.NoDevice(); });
     return false;
   }
   SilenceAlsaErrors();
   sdl = SdlAudioLibrary::Load(libraryName);
   if (!sdl || closing.load()) {
-    Decide(kSilent);
+    Announce([](TimeBaseOwnership& owner) { owner.NoDevice(); });
     return false;
   }
   sdl->LogSetOutputFunction(IgnoreSdlLog, nullptr);
   sdl->SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "velqua");
   if (sdl->Init(SDL_INIT_AUDIO) != 0) {
-    Decide(kSilent);
+    Announce([](TimeBaseOwnership& owner) { owner.NoDevice(); });
     return false;
   }
   sdlStarted = true;
@@ -200,8 +216,10 @@ bool SdlToneOutput::Impl::StartSdl() {
 // False when the output closed first (or the time base was decided).
 bool SdlToneOutput::Impl::AwaitTicksWanted() {
   std::unique_lock lock(decisionMutex);
-  decided.wait(lock, [this] { return ticksWanted || owner.load() != kPending; });
-  return owner.load() == kPending;
+  decided.wait(lock, [this] {
+    return ownership->ticksWanted() || ownership->owner() != Owner::Pending;
+  });
+  return ownership->owner() == Owner::Pending;
 }
 
 void SdlToneOutput::Impl::OpenDevice() {
@@ -217,13 +235,22 @@ void SdlToneOutput::Impl::OpenDevice() {
   // device starts paused.
   device = sdl->OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device == 0) {
-    Decide(kSilent);
+    Announce([](TimeBaseOwnership& owner) { owner.NoDevice(); });
     sdl->Quit();  // takes some 100 ms: the silent ticks run meanwhile
     sdlStarted = false;
     return;
   }
-  if (Decide(kDevice)) {
-    renderer.emplace(*client);  // before the first callback, which unpausing starts
+  // Both before the first callback, which unpausing starts.
+  renderer.emplace(*client);
+  playsToDevice = !ClockUntrusted(sdl->GetCurrentAudioDriver());
+  pacer.emplace(playsToDevice ? StreamPacer::DeviceClock::RealTime
+                              : StreamPacer::DeviceClock::Untrusted,
+                kToneSampleRateHz, obtained.samples);
+  bool claimed = false;
+  Announce([&claimed](TimeBaseOwnership& owner) {
+    claimed = owner.ClaimForDevice(SteadyNanoseconds());
+  });
+  if (claimed) {
     sdl->PauseAudioDevice(device, 0);
     return;
   }
@@ -255,44 +282,35 @@ bool SdlToneOutput::Impl::AwaitDeviceThreadDone() {
 }
 
 // On the timer thread: wait for the device, from the moment the ticks are
-// wanted, then run the ticks silently if it did not come.
+// wanted, and watch it once it plays; run the ticks silently if it did not
+// come or stopped asking for samples.
 void SdlToneOutput::Impl::RunTimer() {
-  {
-    std::unique_lock lock(decisionMutex);
-    decided.wait(lock, [this] { return ticksWanted || owner.load() != kPending; });
-    decided.wait_until(lock, ticksWantedAt + std::chrono::milliseconds(kDeviceWaitMilliseconds),
-                       [this] { return owner.load() != kPending; });
-  }
-  Decide(kSilent);
-  if (owner.load() == kSilent || TookOverFromStalledDevice()) {
+  if (AwaitSilentTurn()) {
     silent->Run();
   }
 }
 
-// With the device playing: watches that it goes on asking for samples, and
-// takes the ticks from it once it has not for kDeviceStallLimit. False when
-// the output closes first.
-bool SdlToneOutput::Impl::TookOverFromStalledDevice() {
+// False when the output closes first.
+bool SdlToneOutput::Impl::AwaitSilentTurn() {
   std::unique_lock lock(decisionMutex);
-  std::uint64_t seen = callbacksMade.load();
-  auto lastCallback = std::chrono::steady_clock::now();
-  while (!decided.wait_for(lock, kDeviceWatchPeriod, [this] { return closing.load(); })) {
-    const std::uint64_t made = callbacksMade.load();
-    const auto now = std::chrono::steady_clock::now();
-    if (made != seen) {
-      seen = made;
-      lastCallback = now;
-    } else if (now - lastCallback >= kDeviceStallLimit) {
-      int playing = kDevice;
-      if (!owner.compare_exchange_strong(playing, kSilent)) {
+  for (;;) {
+    switch (ownership->Look(SteadyNanoseconds())) {
+      case TimeBaseOwnership::Watch::Stop:
         return false;
-      }
-      lock.unlock();
-      AwaitCallbacksDone();
-      return true;
+      case TimeBaseOwnership::Watch::RunSilent:
+        lock.unlock();
+        AwaitCallbacksDone();  // one that took the ticks before the take-over
+        return true;
+      case TimeBaseOwnership::Watch::Wait:
+        break;
+    }
+    const std::int64_t next = ownership->NextLook();
+    if (next < 0) {
+      decided.wait(lock);
+    } else {
+      decided.wait_until(lock, SteadyAt(next));
     }
   }
-  return false;
 }
 
 // A callback that looked at closing and the owner before they changed may
@@ -307,6 +325,9 @@ void SdlToneOutput::Impl::AwaitCallbacksDone() {
 // sound ends on the tick where the ticks stopped, as it would have without
 // the server's buffer.
 void SdlToneOutput::Impl::DrainDevice() {
+  if (!playsToDevice) {
+    return;  // nobody hears the buffer: the show need not wait for it
+  }
   const auto deadline = std::chrono::steady_clock::now() + kDrainTimeLimit;
   while (drainedSamples.load(std::memory_order_acquire) < kDrainSamples &&
          std::chrono::steady_clock::now() < deadline) {
@@ -326,6 +347,7 @@ void SdlToneOutput::Impl::CloseDevice() {
     sdlStarted = false;
   }
   renderer.reset();
+  pacer.reset();
 }
 
 void SdlToneOutput::Impl::Callback(void* self, Uint8* stream, int length) {
@@ -337,19 +359,32 @@ void SdlToneOutput::Impl::Callback(void* self, Uint8* stream, int length) {
   // take-over change those before they count: either this callback sees
   // the change, or they wait for it.
   impl.callbacksRunning.fetch_add(1);
-  impl.callbacksMade.fetch_add(1, std::memory_order_relaxed);
+  const std::int64_t now = SteadyNanoseconds();
+  impl.ownership->DeviceCalled(now);
   if (impl.closing.load()) {
     std::fill(samples.begin(), samples.end(), 0.0f);
     impl.drainedSamples.fetch_add(static_cast<std::int64_t>(samples.size()),
                                   std::memory_order_acq_rel);
-  } else if (impl.owner.load() != kDevice) {
+  } else if (impl.ownership->owner() != Owner::Device) {
     // The silent time base took the ticks from a device that had stalled.
     std::fill(samples.begin(), samples.end(), 0.0f);
   } else {
-    impl.renderer->Render(samples);
+    impl.Play(samples, now);
     impl.ticks.Advance();
   }
   impl.callbacksRunning.fetch_sub(1);
+}
+
+// The samples of the tune's clock: a stream that fell behind it (it ran dry
+// and its server played on late) loses what it missed, one ahead of it
+// waits for it.
+void SdlToneOutput::Impl::Play(std::span<float> samples, std::int64_t now) noexcept {
+  const StreamPacer::Step step = pacer->Next(now, static_cast<std::int64_t>(samples.size()));
+  if (step.waitUntilNanoseconds >= 0) {
+    std::this_thread::sleep_until(SteadyAt(step.waitUntilNanoseconds));  // no device waits
+  }
+  renderer->Shift(step.shiftSamples);
+  renderer->Render(samples);
 }
 
 SdlToneOutput::SdlToneOutput(const char* libraryName)
@@ -362,13 +397,12 @@ void SdlToneOutput::Open(TickClient& client) {
   Impl& impl = *impl_;
   impl.client = &client;
   impl.closing = false;
-  impl.owner = kPending;
-  impl.ticksWanted = false;
+  impl.ownership.emplace();
   impl.drainedSamples = 0;
-  impl.callbacksMade = 0;
   impl.deviceThreadDone = false;
   impl.silent.emplace(client, impl.ticks);
   impl.open = true;
+  AskSoundServersForRoom();
   const AsyncSignalsBlocked blocked;
   impl.timerThread = std::thread([&impl] { impl.RunTimer(); });
   impl.deviceThread = std::thread([shared = impl_] { shared->RunDeviceThread(); });
@@ -387,7 +421,8 @@ void SdlToneOutput::Close() {
     return;
   }
   impl.closing.store(true);
-  impl.Decide(kClosed);  // wakes the device thread to play out and close
+  // Wakes the device thread to play out and close.
+  impl.Announce([](TimeBaseOwnership& owner) { owner.Close(); });
   impl.silent->Stop();
   impl.ticks.Advance();  // lets a waiter go
   impl.timerThread.join();
@@ -395,7 +430,6 @@ void SdlToneOutput::Close() {
   impl.silent.reset();
   if (impl.AwaitDeviceThreadDone()) {
     impl.deviceThread.join();
-    impl.owner = kClosed;
     impl.open = false;
     return;
   }
@@ -420,14 +454,19 @@ void SdlToneOutput::AwaitTick() {
 }
 
 SdlToneOutput::TimeBase SdlToneOutput::timeBase() const {
-  switch (impl_->owner.load()) {
-    case kDevice:
-      return TimeBase::Device;
-    case kSilent:
-      return TimeBase::Silent;
-    default:
-      return TimeBase::None;
+  if (!impl_->ownership || !impl_->open) {
+    return TimeBase::None;
   }
+  switch (impl_->ownership->owner()) {
+    case Owner::Device:
+      return TimeBase::Device;
+    case Owner::Silent:
+      return TimeBase::Silent;
+    case Owner::Pending:
+    case Owner::Closed:
+      break;
+  }
+  return TimeBase::None;
 }
 
 }  // namespace velqua

@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#include "platform/sdl/steady_time.h"
+#include "platform/tick_time.h"
+
 namespace velqua {
 
 namespace {
@@ -18,29 +21,14 @@ constexpr std::int64_t kTicksPerWake = 24;
 // which would rush through the music.
 constexpr std::int64_t kMaxLagNanoseconds = 100'000'000;
 
-// Nanoseconds from the time base's start to the start of its tick T:
-// ceil(T x 2048 x 10^9 / 1193180).
-std::int64_t TickOffsetNanoseconds(std::int64_t tick) {
-  const std::int64_t numerator = tick * kTickNumerator * 1'000'000'000;
-  return (numerator + kTickDenominator - 1) / kTickDenominator;
-}
-
-// The steady clock is the one the waits below sleep on, so deadlines and
-// readings are of one clock.
-std::int64_t MonotonicClockNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 void SilentTimeBase::Run() {
-  std::int64_t origin = MonotonicClockNanoseconds();
+  std::int64_t origin = SteadyNanoseconds();
   std::int64_t nextTick = 1;
   std::int64_t ticksThisWake = kTicksPerWake;
   for (;;) {
-    const Slept slept = SleepUntil(origin + TickOffsetNanoseconds(nextTick + ticksThisWake - 1));
+    const Slept slept = SleepUntil(origin + TickStartNanoseconds(nextTick + ticksThisWake - 1));
     if (slept == Slept::Stopped) {
       return;
     }
@@ -50,13 +38,13 @@ void SilentTimeBase::Run() {
     if (slept == Slept::Woken) {
       continue;
     }
-    const std::int64_t now = MonotonicClockNanoseconds();
-    if (now - (origin + TickOffsetNanoseconds(nextTick)) > kMaxLagNanoseconds) {
-      origin = now - TickOffsetNanoseconds(nextTick);
+    const std::int64_t now = SteadyNanoseconds();
+    if (now - (origin + TickStartNanoseconds(nextTick)) > kMaxLagNanoseconds) {
+      origin = now - TickStartNanoseconds(nextTick);
     }
     bool idle = false;
     bool ran = false;
-    while (!idle && origin + TickOffsetNanoseconds(nextTick) <= now) {
+    while (!idle && origin + TickStartNanoseconds(nextTick) <= now) {
       idle = !client_.Tick().running;
       ran = true;
       ++nextTick;
@@ -68,7 +56,7 @@ void SilentTimeBase::Run() {
       if (!AwaitWake()) {
         return;
       }
-      origin = MonotonicClockNanoseconds();
+      origin = SteadyNanoseconds();
       nextTick = 1;
     }
   }

@@ -7,25 +7,6 @@
 
 namespace velqua {
 
-std::int64_t TickStartNanoseconds(std::int64_t tick) {
-  // ceil(tick x 2048 x 10^9 / 1193180). Whole periods of 1193180 ticks are
-  // exactly 2048 s; only the remainder is divided, so that the product stays
-  // within 64 bits for years of ticks.
-  constexpr std::int64_t kPeriodNanoseconds = kTickNumerator * 1'000'000'000;
-  const std::int64_t periods = tick / kTickDenominator;
-  const std::int64_t rest = tick % kTickDenominator * kPeriodNanoseconds;
-  return periods * kPeriodNanoseconds + (rest + kTickDenominator - 1) / kTickDenominator;
-}
-
-std::int64_t LastTickStartedBy(std::int64_t nanoseconds) {
-  // An estimate from below (a tick is a little under 1716423 ns), then on.
-  std::int64_t tick = nanoseconds > 0 ? nanoseconds / 1'716'423 : 0;
-  while (TickStartNanoseconds(tick + 1) <= nanoseconds) {
-    tick++;
-  }
-  return tick;
-}
-
 // --- display ---------------------------------------------------------------
 
 void VirtualDisplay::Present(const CellGrid& cells, const std::optional<DisplayCursor>& newCursor) {

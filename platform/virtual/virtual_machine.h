@@ -13,15 +13,11 @@
 
 #include "platform/look_pace.h"
 #include "platform/platform.h"
+#include "platform/tick_time.h"
 
 namespace velqua {
 
 class VirtualMachine;
-
-// Start time (monotonic ns) of tick T of the music time base, T >= 1.
-std::int64_t TickStartNanoseconds(std::int64_t tick);
-// The last tick that has started by the time (0 before the first).
-std::int64_t LastTickStartedBy(std::int64_t nanoseconds);
 
 class VirtualDisplay final : public Display {
  public:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
 #include <string>
@@ -316,6 +317,74 @@ TEST_P(AliasLevel, StaysBelowMinus70Dbc) {
 
 INSTANTIATE_TEST_SUITE_P(Notes, AliasLevel, ::testing::Values(65, 440, 4186, 7902),
                          [](const auto& row) { return std::to_string(row.param) + "Hz"; });
+
+// Where the renderer runs each tick, sample by sample, with a shift of the
+// tune made before a given sample.
+std::vector<std::int64_t> TickSamples(std::int64_t shiftAt, std::int64_t shift,
+                                      std::int64_t samples) {
+  ToneScheduleClient client({{30, 440}, {2, 0}, {25, 660}, {3, 0}}, true);
+  ToneRenderer renderer(client);
+  std::vector<std::int64_t> at;
+  float sample = 0;
+  for (std::int64_t n = 0; n < samples; ++n) {
+    if (n == shiftAt) {
+      renderer.Shift(shift);
+    }
+    const std::int64_t before = renderer.ticksRun();
+    renderer.Render({&sample, 1});
+    for (std::int64_t k = before; k < renderer.ticksRun(); ++k) {
+      at.push_back(n);
+    }
+  }
+  return at;
+}
+
+TEST(ToneRenderer, AShiftMovesTheTicksAfterIt) {
+  constexpr std::int64_t kSamples = 100'000;
+  constexpr std::int64_t kAt = 40'000;
+  const std::vector<std::int64_t> plain = TickSamples(-1, 0, kSamples);
+  for (const std::int64_t shift : {-3000LL, -1LL, 1LL, 5000LL}) {
+    SCOPED_TRACE(shift);
+    const std::vector<std::int64_t> shifted = TickSamples(kAt, shift, kSamples);
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < plain.size(); ++k) {
+      if (plain[k] < kAt) {
+        EXPECT_EQ(shifted[k], plain[k]) << "tick " << k << " before the shift";
+      } else if (plain[k] - shift < kAt) {
+        // Moved on past them: those ticks run at once, unheard.
+        EXPECT_EQ(shifted[k], kAt) << "tick " << k;
+      } else if (k < shifted.size()) {
+        EXPECT_EQ(shifted[k], plain[k] - shift) << "tick " << k;
+        ++i;
+      }
+    }
+    EXPECT_GT(i, 100u);
+  }
+}
+
+// A long stall leaves thousands of ticks to run at once; their edges on one
+// sample add up, the sound goes on from where the tune is, and a silence
+// after it is silent (a lost edge would leave the wave off its level).
+TEST(ToneRenderer, ALongShiftKeepsTheWaveWhole) {
+  ToneScheduleClient client({{40, 7902}, {1, 0}, {40, 65}, {1, 0}}, false);
+  ToneRenderer renderer(client);
+  std::vector<float> samples(2000);
+  renderer.Render(samples);
+  const std::int64_t tuneTicks = 82;
+  // On past the whole tune but its last entry's end: the rest ticks off.
+  renderer.Shift(TickStartSample(tuneTicks) - 2000 - 400);
+  std::vector<float> after(4000);
+  renderer.Render(after);
+  float loudest = 0;
+  for (const float sample : after) {
+    loudest = std::max(loudest, std::abs(sample));
+  }
+  EXPECT_LE(loudest, 0.65f);
+  EXPECT_GT(renderer.ticksRun(), tuneTicks);
+  for (std::size_t n = 1000; n < after.size(); ++n) {
+    ASSERT_EQ(after[n], 0.0f) << "sample " << n << " after the tune's end";
+  }
+}
 
 }  // namespace
 }  // namespace velqua

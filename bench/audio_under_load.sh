@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The tune through a real sound server on a busy machine: dropouts per show,
+# the tune's start after the picture, and the show's length against a show
+# with no device; and SDL's dummy driver's show length against the same.
+#   bash bench/audio_under_load.sh [--shows N] [--load N] [--binary FILE] <bench-build-dir>
+# A PulseAudio server of our own: its null sink's monitor is recorded while
+# the show plays a picture without figures on a pseudo-terminal. The load is
+# N busy loops (default: one per core), started here and stopped by their
+# process ids; --load 0 for an idle machine. Prints one line per show and a
+# summary per server; the machine's load average is printed with them.
+set -euo pipefail
+shows=10 load=$(nproc) servers=pulse binary= silent_s=none
+while [ $# -gt 1 ]; do
+  case "$1" in
+    --shows) shows=$2; shift 2 ;;
+    --load) load=$2; shift 2 ;;
+    --binary) binary=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
+build=$(cd "${1:-build-bench}" && pwd)
+source=$(cd "$(dirname "$0")/.." && pwd)
+e2e="$source/tests/e2e/audio"
+velqua=${binary:-$build/velqua}
+for tool in pulseaudio pactl parecord python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (packages pulseaudio, pulseaudio-utils)" >&2; exit 1; }
+done
+work=$(mktemp -d "${TMPDIR:-/tmp}/velqua-load.XXXXXX")
+recorder= loaders=()
+stop_load() { local pid; for pid in "${loaders[@]}"; do kill "$pid" 2>/dev/null || true; done
+              for pid in "${loaders[@]}"; do wait "$pid" 2>/dev/null || true; done; loaders=(); }
+trap '[ -n "$recorder" ] && kill "$recorder" 2>/dev/null; stop_load; pulse_stop; [ -n "${VELQUA_KEEP:-}" ] || rm -rf "$work"' EXIT
+. "$e2e/pulse_server.sh"
+
+# The picture without figures: no animation holds the music handler up.
+python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read())
+d[7::2] = bytes(0x20 if c in (0x3C, 0x3E) else c for c in d[7::2]); open(sys.argv[2], "wb").write(d)' \
+  "$source/assets/VELQUA.SCR" "$work/VELQUA.SCR"
+"$build/velqua-kit" tune entries >"$work/entries.txt"
+probe() {  # probe NAME ENV...: one show on a pseudo-terminal
+  local name=$1; shift
+  mkdir -p "$work/$name" && cp "$work/VELQUA.SCR" "$work/$name/"
+  local env=() e
+  for e in "$@"; do env+=(--env "$e"); done
+  "$build/bench/velqua_pty_probe" show --dir "$work/$name" "${env[@]}" -- "$velqua" >"$work/$name.txt"
+}
+value() { sed -n "s/^$2=//p" "$work/$1.txt" | head -1; }
+start_load() {
+  local i
+  for ((i = 0; i < load; i++)); do (while :; do :; done) & loaders+=($!); done
+}
+
+if [ -z "${VELQUA_SKIP_DUMMY:-}" ]; then
+start_load
+probe silent SDL_AUDIODRIVER=no-such-driver
+probe dummy SDL_AUDIODRIVER=dummy
+silent_s=$(value silent wall_s) dummy_s=$(value dummy wall_s)
+echo "no device: show ${silent_s} s; dummy driver: ${dummy_s} s ($(python3 -c "print(f'{($dummy_s / $silent_s - 1) * 100:+.2f}')") %), load $(cut -d' ' -f1 /proc/loadavg)"
+stop_load
+fi
+
+for server in $servers; do
+  case $server in
+    pulse) pulse_start "$work/$server-server" >/dev/null; sink=$pulse_sink driver=pulseaudio ;;
+    *) echo "no server $server" >&2; exit 1 ;;
+  esac
+  start_load
+  clean=0 dropouts=0 latencies=() lengths=()
+  for ((show = 1; show <= shows; show++)); do
+    name="$server-$show"
+    python3 "$e2e/audio_monitor_record.py" "$sink.monitor" "$work/$name.raw" "$work/$name.times" &
+    recorder=$!
+    until [ -s "$work/$name.times" ]; do sleep 0.05; done
+    sleep 0.5
+    probe "$name" "SDL_AUDIODRIVER=$driver"
+    sleep 2
+    kill "$recorder"; wait "$recorder" || true; recorder=
+    grep picture_monotonic_ns "$work/$name.txt" >"$work/$name.events"
+    onsets=$(python3 "$e2e/audio_onsets.py" "$work/$name.raw" "$work/entries.txt" || true)
+    start=$(python3 "$e2e/audio_monitor_timing.py" "$work/$name.raw" "$work/$name.times" \
+      --events "$work/$name.events" | sed -n 's/^latency_ms_run=//p')
+    misses=$(sed -n 's/.*misses=\([-0-9]*\).*/\1/p' <<<"$onsets")
+    [ "$misses" = 0 ] && clean=$((clean + 1))
+    dropouts=$((dropouts + (misses > 0 ? misses : 0)))
+    latencies+=("${start:-nan}") lengths+=("$(value "$name" wall_s)")
+    echo "$server show $show: $onsets start_after_picture_ms=${start:-none} show_s=$(value "$name" wall_s) load=$(cut -d' ' -f1 /proc/loadavg)"
+  done
+  stop_load
+  pulse_stop
+  printf '%s: %d of %d shows clean, %d notes out of place; start after picture max %s ms; show length %s against %s s with no device\n' \
+    "$server" "$clean" "$shows" "$dropouts" \
+    "$(printf '%s\n' "${latencies[@]}" | sort -g | tail -1)" \
+    "$(printf '%s\n' "${lengths[@]}" | sort -g | sed -n '1p;$p' | paste -sd- -)" "$silent_s"
+done

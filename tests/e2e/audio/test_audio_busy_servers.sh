@@ -1,0 +1,72 @@
+#!/bin/bash
+# The tune on a busy machine through a real sound server of the test's own,
+# PulseAudio with a null sink whose monitor is recorded while every core
+# runs a busy loop that the test starts and stops by process id. Every note of the recording lies where the tune's schedule
+# puts it, within 1 ms, from the first (which must be whole) to where the
+# show's end cut the tune: a dropout would show as a note cut, split or
+# moved.
+here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/../show/show_lib.sh" audio-busy-servers "$1" "$2"
+. "$here/pulse_server.sh"
+need() { command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (Debian package $2)"; exit 1; }; }
+need python3 python3
+need pulseaudio pulseaudio
+need pactl pulseaudio-utils
+need parecord pulseaudio-utils
+
+recorder= loaders=()
+stop_load() {
+  local pid
+  for pid in "${loaders[@]}"; do kill "$pid" 2>/dev/null; done
+  for pid in "${loaders[@]}"; do wait "$pid" 2>/dev/null; done
+  loaders=()
+}
+trap '[ -n "$recorder" ] && kill "$recorder" 2>/dev/null && wait "$recorder"; stop_load;
+      pulse_stop; tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+# No figures: no animation holds up the music handler, so the phrases follow
+# one another as the kit's simulated show plays them.
+cell 1 1 0E "velqua"
+cell 12 30 1F "a busy machine"
+picture "$work/VELQUA.SCR"
+"$build/velqua-kit" tune entries >"$work/entries.txt" || fail "velqua-kit tune entries failed"
+
+# play NAME SINK DRIVER: one show through the server whose variables are
+# exported, with the sink's monitor recorded and every core busy; then the
+# recording's notes against the schedule.
+play() {
+  local name=$1 sink=$2 driver=$3 i
+  python3 "$here/audio_monitor_record.py" "$sink.monitor" "$work/$name.raw" "$work/$name.times" &
+  recorder=$!
+  until_ 10 test -s "$work/$name.times" || fail "$name: the recorder got nothing from the monitor"
+  sleep 0.5
+  for ((i = 0; i < $(nproc); i++)); do
+    (while :; do :; done) &
+    loaders+=($!)
+  done
+  tmux_ new-session -d -s "$name" -x 80 -y 25 -c "$work" \
+    "env -u COLORTERM LC_ALL=C.UTF-8 SDL_AUDIODRIVER=$driver XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' \
+     PULSE_RUNTIME_PATH='${PULSE_RUNTIME_PATH:-}' PULSE_SERVER='${PULSE_SERVER:-}' \
+     HOME='$HOME' \
+     '$bin'; echo \$? >$name.exit; sleep 600"
+  until_ 90 ended "$name" || fail "$name: the show did not end at the end of the tune"
+  stop_load
+  sleep 1
+  kill "$recorder" && wait "$recorder"
+  recorder=
+  [ "$(cat "$work/$name.exit" 2>/dev/null)" = 0 ] ||
+    fail "$name: exit status $(cat "$work/$name.exit" 2>/dev/null)"
+  local notes
+  notes=$(python3 "$here/audio_onsets.py" "$work/$name.raw" "$work/entries.txt" --misses 2>&1 | head -5)
+  echo "$name: $notes"
+  [[ $notes == *" misses=0 "* && $notes != *"miss at"* ]] ||
+    fail "$name: the recording's notes are not where the tune puts them"
+}
+
+if pulse_start "$work/pulse"; then
+  play pulse "$pulse_sink" pulseaudio
+  pulse_stop
+else
+  fail "no PulseAudio server"
+fi
+finish
