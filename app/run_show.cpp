@@ -5,6 +5,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/installed_picture.h"
 #include "app/picture_files.h"
 #include "console/console.h"
 #include "platform/posix/posix_files.h"
@@ -27,14 +28,6 @@ std::string CurrentFolder() {
   std::error_code error;
   const auto folder = std::filesystem::current_path(error);
   return error ? std::string("the current directory") : folder.string();
-}
-
-std::optional<std::string> BundledPicture() {
-  std::error_code error;
-  if (std::filesystem::is_regular_file(VELQUA_BUNDLED_PICTURE, error)) {
-    return VELQUA_BUNDLED_PICTURE;
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -63,7 +56,7 @@ int RunShowOnThisMachine(const std::optional<std::string>& picture) {
     soundLeftBehind = tone.LeftWorkBehind();
   }
   if (files->PictureMissing()) {
-    std::cerr << MissingPictureText(*files, CurrentFolder(), BundledPicture()) << std::flush;
+    std::cerr << MissingPictureText(*files, CurrentFolder(), InstalledPicture()) << std::flush;
   }
   if (soundLeftBehind) {
     // A sound server that does not answer holds a thread inside its
