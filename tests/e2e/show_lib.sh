@@ -9,10 +9,6 @@ bin="$2"
 build="$3"
 failures=0
 
-if grep -q posix_machine_stub_todo "$build/compile_commands.json" 2>/dev/null; then
-  echo "skipped: this build has no terminal platform yet"
-  exit 0
-fi
 command -v tmux >/dev/null || { echo "FAIL: tmux is missing"; exit 1; }
 
 work="$(mktemp -d)"

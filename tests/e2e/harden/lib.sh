@@ -7,10 +7,6 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
 VELQUA=$(realpath "$1")
 BUILD=$(realpath "$2")
-if grep -q posix_machine_stub_todo "$BUILD/compile_commands.json" 2>/dev/null; then
-  echo "skipped: this build has no terminal platform yet"
-  exit 0
-fi
 HARDEN=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SOURCE=$(cd "$HARDEN/../../.." && pwd)
 PICTURE="$SOURCE/assets/VELQUA.SCR"
