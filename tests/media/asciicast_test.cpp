@@ -7,9 +7,7 @@
 #include "tests/media/bundled_picture.h"
 #include "tools/media/asciicast_file.h"
 #include "tools/media/show_recording.h"
-#if VELQUA_HAVE_VTERM
 #include "tests/unit/posix_vterm_screen.h"
-#endif
 
 namespace velqua {
 namespace {
@@ -116,7 +114,6 @@ TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
   }
 }
 
-#if VELQUA_HAVE_VTERM
 std::uint32_t RgbOf(int colour) {
   const Rgb& rgb = kVgaPalette[static_cast<std::size_t>(colour)];
   return std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
@@ -166,7 +163,6 @@ TEST(ShowRecord, ReplayedThroughATerminalItShowsTheShowsScreenAtEveryFrame) {
     ASSERT_EQ(wrong, 0);
   }
 }
-#endif
 
 }  // namespace
 }  // namespace velqua

@@ -9,9 +9,7 @@
 #include "platform/posix/xterm_colours.h"
 #include "platform/virtual/virtual_machine.h"
 
-#ifdef VELQUA_HAVE_VTERM
 #include "posix_vterm_screen.h"
-#endif
 
 namespace velqua {
 namespace {
@@ -153,8 +151,6 @@ TEST(PosixRenderer, NoContentByteReachesTheTerminalRaw) {
     }
   }
 }
-
-#ifdef VELQUA_HAVE_VTERM
 
 using testing::VtermScreen;
 
@@ -504,8 +500,6 @@ TEST(PosixRenderer, WithoutACursorTheTerminalsOwnGoesBackHome) {
   EXPECT_EQ(screen.CursorColumn(), 4);
   EXPECT_TRUE(screen.CursorVisible());
 }
-
-#endif  // VELQUA_HAVE_VTERM
 
 }  // namespace
 }  // namespace velqua

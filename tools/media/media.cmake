@@ -8,6 +8,11 @@ find_file(VELQUA_CONSOLE_FONT default8x16.psf.gz
           PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts NO_DEFAULT_PATH)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG IMPORTED_TARGET GLOBAL libavformat libavcodec libavutil)
+if(VELQUA_REQUIRE_MEDIA)
+  velqua_need(ZLIB_FOUND zlib1g-dev "velqua-kit's pictures")
+  velqua_need(VELQUA_CONSOLE_FONT console-data "velqua-kit's pictures (the PC font)")
+  velqua_need(FFMPEG_FOUND "libavformat-dev libavcodec-dev libavutil-dev" "velqua-kit's videos")
+endif()
 
 set(media_dir ${CMAKE_CURRENT_SOURCE_DIR}/media)
 set(VELQUA_MEDIA_LIBRARIES "")
