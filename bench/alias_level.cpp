@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/spectrum.h"
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tone_renderer.h"
 
 namespace velqua::bench {
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tone_renderer.h"
 #include "tools/music_recording.h"
 
 namespace velqua::bench {

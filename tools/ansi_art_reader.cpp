@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/posix/pc_charset.h"
+#include "platform/terminal/pc_charset.h"
 #include "tools/pc_palette.h"
-#include "tools/utf8_decoding.h"
+#include "kit/art/utf8_decoding.h"
 
 namespace velqua {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tools/ansi_art_reader.h"
-#include "platform/posix/pc_charset.h"
+#include "platform/terminal/pc_charset.h"
 
 namespace velqua {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tone_renderer.h"
 #include "tools/recording_replay.h"
 
 namespace velqua {

@@ -1,6 +1,6 @@
 #include "tools/pc_palette.h"
 
-#include "platform/posix/xterm_colours.h"
+#include "platform/terminal/xterm_colours.h"
 
 namespace velqua {
 

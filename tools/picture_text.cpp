@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/cells.h"
-#include "platform/posix/pc_charset.h"
-#include "tools/utf8_decoding.h"
+#include "platform/terminal/pc_charset.h"
+#include "kit/art/utf8_decoding.h"
 
 namespace velqua {
 

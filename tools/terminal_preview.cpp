@@ -5,7 +5,7 @@
 
 #include "console/console.h"
 #include "platform/posix/posix_machine.h"
-#include "platform/sdl/offline_tone_output.h"
+#include "platform/audio/offline_tone_output.h"
 #include "platform/virtual/virtual_machine.h"
 
 namespace velqua {

@@ -1,6 +1,6 @@
 #include "tools/wav_output.h"
 
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tone_renderer.h"
 #include "tools/kit_error.h"
 #include "tools/music_render.h"
 #include "tools/wav_file.h"

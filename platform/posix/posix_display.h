@@ -8,7 +8,7 @@
 #include "platform/posix/posix_keyboard.h"
 #include "platform/posix/terminal_device.h"
 #include "platform/posix/terminal_ownership.h"
-#include "platform/posix/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
 
 namespace velqua {
 

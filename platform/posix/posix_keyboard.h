@@ -11,7 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/look_pace.h"
 #include "platform/posix/input_watch.h"
-#include "platform/posix/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 #include "platform/posix/terminal_device.h"
 
 namespace velqua {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/environment.h"
-#include "platform/posix/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
 
 namespace velqua {
 

@@ -14,8 +14,8 @@
 
 #include "platform/sdl/sdl_audio_library.h"
 #include "platform/sdl/silent_time_base.h"
-#include "platform/sdl/tick_signal.h"
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tick_signal.h"
+#include "platform/audio/tone_renderer.h"
 
 namespace velqua {
 

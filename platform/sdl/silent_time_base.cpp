@@ -2,8 +2,6 @@
 
 #include <chrono>
 
-#include "platform/posix/monotonic_sleep.h"
-
 namespace velqua {
 
 namespace {
@@ -25,6 +23,14 @@ constexpr std::int64_t kMaxLagNanoseconds = 100'000'000;
 std::int64_t TickOffsetNanoseconds(std::int64_t tick) {
   const std::int64_t numerator = tick * kTickNumerator * 1'000'000'000;
   return (numerator + kTickDenominator - 1) / kTickDenominator;
+}
+
+// The steady clock is the one the waits below sleep on, so deadlines and
+// readings are of one clock.
+std::int64_t MonotonicClockNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "platform/sdl/tick_signal.h"
+#include "platform/audio/tick_signal.h"
 #include "platform/tone_output.h"
 
 namespace velqua {

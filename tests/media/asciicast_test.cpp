@@ -2,7 +2,7 @@
 // shows, at every frame of the show, the show's own screen.
 #include <gtest/gtest.h>
 
-#include "platform/posix/pc_charset.h"
+#include "platform/terminal/pc_charset.h"
 #include "platform/vga_palette.h"
 #include "tests/media/bundled_picture.h"
 #include "tools/media/asciicast_file.h"

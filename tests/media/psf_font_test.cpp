@@ -1,5 +1,5 @@
 // Console fonts read with their Unicode tables, from fonts made here.
-#include "tools/media/psf_font.h"
+#include "kit/raster/psf_font.h"
 
 #include <gtest/gtest.h>
 

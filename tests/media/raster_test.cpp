@@ -2,10 +2,10 @@
 // blink and the cursor.
 #include <gtest/gtest.h>
 
-#include "platform/posix/pc_charset.h"
+#include "platform/terminal/pc_charset.h"
 #include "platform/vga_palette.h"
-#include "tools/media/pc_font.h"
-#include "tools/media/text_raster.h"
+#include "kit/raster/pc_font.h"
+#include "kit/raster/text_raster.h"
 
 namespace velqua {
 namespace {

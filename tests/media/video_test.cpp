@@ -4,12 +4,13 @@
 
 #include <cmath>
 
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tone_renderer.h"
 #include "platform/vga_palette.h"
 #include "tests/media/bundled_picture.h"
 #include "tests/media/video_decoding.h"
 #include "tools/media/show_soundtrack.h"
-#include "tools/media/text_raster.h"
+#include "kit/raster/raster_timeline.h"
+#include "kit/raster/text_raster.h"
 #include "tools/media/video_file.h"
 
 namespace velqua {
@@ -103,8 +104,9 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
   ASSERT_GT(dance.row, 0) << "a figure dances after the first second";
   const double at = static_cast<double>(dance.timeNanoseconds) * kSecondsPerNanosecond;
   const IndexedImage before =
-      RasterizeTextScreen(FrameAt(recording, dance.timeNanoseconds - 1).cells);
-  const IndexedImage during = RasterizeTextScreen(FrameAt(recording, dance.timeNanoseconds).cells);
+      RasterizeTextScreen(FrameAt(recording.frames, dance.timeNanoseconds - 1).cells);
+  const IndexedImage during =
+      RasterizeTextScreen(FrameAt(recording.frames, dance.timeNanoseconds).cells);
   const testing::DecodedPicture* justBefore = video.PictureAt(at - 0.002);
   const testing::DecodedPicture* justAfter = video.PictureAt(at + 0.002);
   ASSERT_NE(justBefore, nullptr);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tone_renderer.h"
 #include "tools/music_render.h"
 #include "tools/kit_error.h"
 #include "tools/wav_file.h"

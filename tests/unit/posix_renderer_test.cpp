@@ -3,10 +3,10 @@
 #include <random>
 #include <string>
 
-#include "platform/posix/pc_charset.h"
+#include "platform/terminal/pc_charset.h"
 #include "platform/posix/terminal_capabilities.h"
-#include "platform/posix/terminal_renderer.h"
-#include "platform/posix/xterm_colours.h"
+#include "platform/terminal/terminal_renderer.h"
+#include "platform/terminal/xterm_colours.h"
 #include "platform/virtual/virtual_machine.h"
 
 #include "posix_vterm_screen.h"

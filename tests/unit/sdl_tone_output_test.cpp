@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl/offline_tone_output.h"
+#include "platform/audio/offline_tone_output.h"
 #include "platform/sdl/sdl_tone_output.h"
 #include "tone_schedule_client.h"
 

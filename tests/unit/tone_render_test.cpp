@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/offline_tone_output.h"
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/offline_tone_output.h"
+#include "platform/audio/tone_renderer.h"
 #include "tone_schedule_client.h"
 
 namespace velqua {

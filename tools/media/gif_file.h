@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/byte_string.h"
-#include "tools/media/text_raster.h"
+#include "kit/raster/text_raster.h"
 
 namespace velqua {
 

@@ -8,7 +8,7 @@
 #include "tools/output_file.h"
 #include "tools/media/picture_input.h"
 #include "tools/media/png_file.h"
-#include "tools/media/raster_timeline.h"
+#include "kit/raster/raster_timeline.h"
 #include "tools/media/show_options.h"
 #include "tools/media/show_recording.h"
 
@@ -28,7 +28,7 @@ constexpr std::int64_t kSecond = 1'000'000'000;
 std::int64_t LoopEnd(const ShowRecording& recording, std::int64_t limit) {
   // Compared as drawn: a blank the dance leaves may differ in its unseen
   // foreground colour.
-  const IndexedImage start = RasterizeTextScreen(FrameAt(recording, 0).cells);
+  const IndexedImage start = RasterizeTextScreen(FrameAt(recording.frames, 0).cells);
   for (auto frame = recording.frames.rbegin(); frame != recording.frames.rend(); ++frame) {
     if (frame->timeNanoseconds <= limit && frame->timeNanoseconds > limit / 2 &&
         RasterizeTextScreen(frame->cells) == start) {
@@ -64,7 +64,7 @@ int RunShowGif(const CommandArguments& arguments, KitStreams& io) {
   const ShowRecording recording = RecordShowOfOptions(arguments, io);
   const std::int64_t end =
       LoopEnd(recording, std::min(recording.endNanoseconds, seconds * kSecond));
-  RasterTimeline timeline(recording);
+  RasterTimeline timeline(recording.frames);
   std::vector<GifFrame> frames;
   std::vector<std::int64_t> starts;
   while (auto picture = timeline.Next(end)) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/byte_string.h"
-#include "tools/media/text_raster.h"
+#include "kit/raster/text_raster.h"
 
 namespace velqua {
 

@@ -1,9 +1,7 @@
 #include "tools/media/show_recording.h"
 
-#include <algorithm>
-
 #include "console/console.h"
-#include "platform/posix/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
 #include "show/show.h"
 #include "tools/entry_recorder.h"
 
@@ -94,15 +92,6 @@ ShowRecording RecordShow(ByteView pictureFile, TimeOfDay startTime) {
   recording.endNanoseconds = machine.now;
   recording.errorCode = console.lifetime.pendingError.value_or(0);
   return recording;
-}
-
-const VirtualDisplay::Frame& FrameAt(const ShowRecording& recording, std::int64_t nanoseconds) {
-  static const VirtualDisplay::Frame kBlank{0, CellGrid{}, std::nullopt};
-  const auto after = std::upper_bound(recording.frames.begin(), recording.frames.end(), nanoseconds,
-                                      [](std::int64_t time, const VirtualDisplay::Frame& frame) {
-                                        return time < frame.timeNanoseconds;
-                                      });
-  return after == recording.frames.begin() ? kBlank : *(after - 1);
 }
 
 }  // namespace velqua

@@ -32,8 +32,4 @@ struct ShowRecording {
 // The picture file is given to the show as its VELQUA.SCR.
 ShowRecording RecordShow(ByteView pictureFile, TimeOfDay startTime);
 
-// The display's cells and cursor at a time: those of the last frame shown
-// by then (a blank screen before the first).
-const VirtualDisplay::Frame& FrameAt(const ShowRecording& recording, std::int64_t nanoseconds);
-
 }  // namespace velqua

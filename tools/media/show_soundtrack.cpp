@@ -1,6 +1,6 @@
 #include "tools/media/show_soundtrack.h"
 
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tone_renderer.h"
 #include "tools/music_render.h"
 
 namespace velqua {

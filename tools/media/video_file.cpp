@@ -11,9 +11,9 @@ extern "C" {
 #include <functional>
 #include <memory>
 
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tone_renderer.h"
 #include "tools/kit_error.h"
-#include "tools/media/raster_timeline.h"
+#include "kit/raster/raster_timeline.h"
 #include "tools/media/show_soundtrack.h"
 #include "tools/media/yuv_picture.h"
 
@@ -356,7 +356,7 @@ void OpenMuxer(Muxer& muxer, const ContainerCodecs& codecs, MemoryOutput& output
 // Every change of the screen up to the end, the sound kept up with them.
 void SendShow(const ShowRecording& recording, std::int64_t end, int scale, PictureSender& pictures,
               SoundSender& samples) {
-  RasterTimeline timeline(recording);
+  RasterTimeline timeline(recording.frames);
   std::int64_t lastMillisecond = -1;
   IndexedImage last;
   while (auto picture = timeline.Next(end)) {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tools/media/text_raster.h"
+#include "kit/raster/text_raster.h"
 
 namespace velqua {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/pc_key_codes.h"
+#include "platform/terminal/pc_key_codes.h"
 
 #include <array>
 #include <cstring>

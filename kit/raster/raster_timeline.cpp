@@ -1,4 +1,4 @@
-#include "tools/media/raster_timeline.h"
+#include "kit/raster/raster_timeline.h"
 
 #include <algorithm>
 #include <limits>
@@ -18,18 +18,28 @@ bool Blinks(const VirtualDisplay::Frame& frame) {
 
 }  // namespace
 
+const VirtualDisplay::Frame& FrameAt(std::span<const VirtualDisplay::Frame> frames,
+                                     std::int64_t nanoseconds) {
+  static const VirtualDisplay::Frame kBlank{0, CellGrid{}, std::nullopt};
+  const auto after = std::upper_bound(frames.begin(), frames.end(), nanoseconds,
+                                      [](std::int64_t time, const VirtualDisplay::Frame& frame) {
+                                        return time < frame.timeNanoseconds;
+                                      });
+  return after == frames.begin() ? kBlank : *(after - 1);
+}
+
 IndexedImage RasterTimeline::PictureAt(std::int64_t nanoseconds) const {
-  const VirtualDisplay::Frame& frame = FrameAt(recording_, nanoseconds);
+  const VirtualDisplay::Frame& frame = FrameAt(frames_, nanoseconds);
   return RasterizeTextScreen(frame.cells, BlinkPhaseAt(nanoseconds), frame.cursor);
 }
 
 std::int64_t RasterTimeline::NextFrameTimeAfter(std::int64_t nanoseconds) const {
   const auto after =
-      std::upper_bound(recording_.frames.begin(), recording_.frames.end(), nanoseconds,
+      std::upper_bound(frames_.begin(), frames_.end(), nanoseconds,
                        [](std::int64_t time, const VirtualDisplay::Frame& frame) {
                          return time < frame.timeNanoseconds;
                        });
-  return after == recording_.frames.end() ? std::numeric_limits<std::int64_t>::max()
+  return after == frames_.end() ? std::numeric_limits<std::int64_t>::max()
                                           : after->timeNanoseconds;
 }
 
@@ -41,7 +51,7 @@ std::optional<TimedImage> RasterTimeline::Next(std::int64_t endNanoseconds) {
   }
   while (true) {
     std::int64_t next = NextFrameTimeAfter(*time_);
-    if (Blinks(FrameAt(recording_, *time_))) {
+    if (Blinks(FrameAt(frames_, *time_))) {
       next = std::min(next, NextBlinkChange(*time_));
     }
     if (next >= endNanoseconds) {

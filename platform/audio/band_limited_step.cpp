@@ -1,4 +1,4 @@
-#include "platform/sdl/band_limited_step.h"
+#include "platform/audio/band_limited_step.h"
 
 #include <cmath>
 #include <numbers>

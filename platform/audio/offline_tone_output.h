@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/sdl/tone_renderer.h"
+#include "platform/audio/tone_renderer.h"
 #include "platform/tone_output.h"
 
 namespace velqua {

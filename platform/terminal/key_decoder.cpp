@@ -1,10 +1,10 @@
-#include "platform/posix/key_decoder.h"
+#include "platform/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/posix/pc_charset.h"
-#include "platform/posix/pc_key_codes.h"
+#include "platform/terminal/pc_charset.h"
+#include "platform/terminal/pc_key_codes.h"
 
 namespace velqua {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/pc_charset.h"
+#include "platform/terminal/pc_charset.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "tools/media/text_raster.h"
+#include "kit/raster/text_raster.h"
 
 #include "platform/vga_palette.h"
-#include "tools/media/pc_font.h"
+#include "kit/raster/pc_font.h"
 
 namespace velqua {
 

@@ -12,7 +12,7 @@
 #include <numeric>
 #include <span>
 
-#include "platform/sdl/band_limited_step.h"
+#include "platform/audio/band_limited_step.h"
 #include "platform/tone_output.h"
 
 namespace velqua {

@@ -1,10 +1,10 @@
-#include "platform/posix/terminal_renderer.h"
+#include "platform/terminal/terminal_renderer.h"
 
 #include <algorithm>
 #include <array>
 
-#include "platform/posix/pc_charset.h"
-#include "platform/posix/xterm_colours.h"
+#include "platform/terminal/pc_charset.h"
+#include "platform/terminal/xterm_colours.h"
 
 namespace velqua {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/offline_tone_output.h"
+#include "platform/audio/offline_tone_output.h"
 
 namespace velqua {
 

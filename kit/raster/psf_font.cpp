@@ -1,6 +1,6 @@
-#include "tools/media/psf_font.h"
+#include "kit/raster/psf_font.h"
 
-#include "tools/utf8_decoding.h"
+#include "kit/art/utf8_decoding.h"
 
 namespace velqua {
 

@@ -1,4 +1,4 @@
-#include "tools/utf8_decoding.h"
+#include "kit/art/utf8_decoding.h"
 
 #include <cstddef>
 
