@@ -5,8 +5,6 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FFMPEG IMPORTED_TARGET GLOBAL libavformat libavcodec libavutil)
 if(VELQUA_REQUIRE_MEDIA)
-  velqua_need(ZLIB_FOUND zlib1g-dev "velqua-kit's pictures")
-  velqua_need(VELQUA_CONSOLE_FONT console-data "velqua-kit's pictures (the PC font)")
   velqua_need(FFMPEG_FOUND "libavformat-dev libavcodec-dev libavutil-dev" "velqua-kit's videos")
 endif()
 
