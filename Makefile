@@ -33,7 +33,8 @@ define install_missing
 	@if ! dpkg-checkbuilddeps $(if $(1),-P $(1)) debian/control 2>/dev/null; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing the missing packages of debian/control$(if $(1), (build profiles $(1)))"; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq \
+	    apt-get update -qq -o DPkg::Lock::Timeout=600 && \
+	      DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq \
 	      -o DPkg::Lock::Timeout=600 $(if $(1),-P $(1)) ./ >/dev/null; \
 	  else \
 	    dpkg-checkbuilddeps $(if $(1),-P $(1)) debian/control || \
