@@ -150,4 +150,4 @@ SOAK_SECONDS ?= 600
 .PHONY: soak
 soak: build
 	WAYS_OUT_RUNS=0 WAYS_OUT_SECONDS=$(SOAK_SECONDS) \
-	  bash tests/e2e/test_harden_random_ways_out.sh build/velqua build
+	  bash tests/e2e/harden/test_harden_random_ways_out.sh build/velqua build

@@ -8,10 +8,10 @@
 #include <iterator>
 #include <string>
 
-#include "tools/media/png_file.h"
-#include "tools/media/show_recording.h"
-#include "tools/media/video_file.h"
-#include "tools/screen_image_file.h"
+#include "kit/media/png_file.h"
+#include "kit/media/show_recording.h"
+#include "kit/media/video_file.h"
+#include "kit/picture/screen_image_file.h"
 
 namespace velqua {
 namespace {

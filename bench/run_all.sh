@@ -59,7 +59,7 @@ read -r render_kb render_s <"$work/render.time"
 # The sound server: a PulseAudio server of our own with a null sink, its
 # monitor recorded. The picture without figures, so that no animation holds
 # the music handler up and two shows' lengths compare.
-e2e="$source/tests/e2e"
+e2e="$source/tests/e2e/audio"
 for run in pulse-start pulse-show nofig-silent; do
   mkdir -p "$work/$run"
   python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read())

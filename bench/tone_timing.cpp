@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/audio/tone_renderer.h"
-#include "tools/music_recording.h"
+#include "kit/music/music_recording.h"
 
 namespace velqua::bench {
 namespace {

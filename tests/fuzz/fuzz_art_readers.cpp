@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "tools/ansi_art_reader.h"
-#include "tools/binary_text_reader.h"
-#include "tools/file_kind.h"
-#include "tools/kit_error.h"
-#include "tools/music_refusal.h"
-#include "tools/xbin_reader.h"
+#include "kit/art/ansi_art_reader.h"
+#include "kit/art/binary_text_reader.h"
+#include "kit/picture/file_kind.h"
+#include "kit/kit_error.h"
+#include "kit/music/refusal_explanation.h"
+#include "kit/art/xbin_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) {

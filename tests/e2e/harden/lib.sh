@@ -1,4 +1,4 @@
-# Shared by tests/e2e/test_harden_*.sh: the real binary in tmux, each case in
+# Shared by tests/e2e/harden/test_harden_*.sh: the real binary in tmux, each case in
 # a folder of its own under one temporary folder, on a tmux server of the
 # script's own. Every wait polls for its condition with a time-out.
 #   source lib.sh <velqua-binary> <build-dir>

@@ -1,0 +1,35 @@
+// The commands of velqua-kit; each returns its exit status or throws
+// UsageError / KitFailure.
+#pragma once
+
+#include "kit/cli/kit_command_line.h"
+#include "kit/files/output_file.h"
+
+namespace velqua {
+
+// Binary output, to a terminal only with --force.
+inline OutputRequest BinaryOutput(const CommandArguments& arguments) {
+  return {.binary = true, .allowTerminal = arguments.Has("--force")};
+}
+
+int RunScrFromAns(const CommandArguments& arguments, KitStreams& io);
+int RunScrFromXBin(const CommandArguments& arguments, KitStreams& io);
+int RunScrFromBin(const CommandArguments& arguments, KitStreams& io);
+int RunScrFromText(const CommandArguments& arguments, KitStreams& io);
+int RunScrToAns(const CommandArguments& arguments, KitStreams& io);
+int RunScrShow(const CommandArguments& arguments, KitStreams& io);
+int RunScrInfo(const CommandArguments& arguments, KitStreams& io);
+int RunMmlEntries(const CommandArguments& arguments, KitStreams& io);
+int RunMmlRender(const CommandArguments& arguments, KitStreams& io);
+int RunMmlPlay(const CommandArguments& arguments, KitStreams& io);
+int RunTuneEntries(const CommandArguments& arguments, KitStreams& io);
+int RunTuneRender(const CommandArguments& arguments, KitStreams& io);
+int RunTunePlay(const CommandArguments& arguments, KitStreams& io);
+// In a build with the kit's pictures (kit/media).
+int RunScrPng(const CommandArguments& arguments, KitStreams& io);
+int RunShowRecord(const CommandArguments& arguments, KitStreams& io);
+int RunShowGif(const CommandArguments& arguments, KitStreams& io);
+// In a build with video as well.
+int RunShowRender(const CommandArguments& arguments, KitStreams& io);
+
+}  // namespace velqua

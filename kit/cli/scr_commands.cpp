@@ -1,0 +1,186 @@
+// The picture commands: scr from-ans, from-xbin, from-bin, from-text, to-ans,
+// show, info.
+#include <string>
+#include <vector>
+
+#include "console/error_messages.h"
+#include "kit/art/ansi_art_reader.h"
+#include "kit/art/ansi_art_writer.h"
+#include "kit/art/binary_text_reader.h"
+#include "kit/cli/kit_commands.h"
+#include "kit/kit_error.h"
+#include "kit/picture/file_kind.h"
+#include "kit/files/input_files.h"
+#include "kit/picture/picture_report.h"
+#include "kit/picture/picture_text.h"
+#include "kit/picture/screen_image_file.h"
+#include "kit/cli/terminal_preview.h"
+#include "kit/art/xbin_reader.h"
+
+namespace velqua {
+
+namespace {
+
+constexpr std::size_t kBlankedListed = 8;
+
+std::string BrightBackgroundWarning(const std::string& name, int cells) {
+  return name + ": " + Count(static_cast<std::size_t>(cells), "cell") +
+         " with a bright background, which the text screen holds as background 0-7 with "
+         "bit 7 set; the show draws them blinking";
+}
+
+std::vector<std::string> ArtWarnings(const std::string& name, const AnsiArt& art) {
+  std::vector<std::string> warnings;
+  for (const ArtNote& note : art.notes) {
+    warnings.push_back(name + ": offset " + std::to_string(note.offset) + ": " + note.text);
+  }
+  if (art.rows > kScreenRows) {
+    warnings.push_back(name + ": the art is " + std::to_string(art.rows) +
+                       " rows tall; only its first 25 rows are kept");
+  }
+  if (art.sauce && art.sauce->CharacterArt() && art.sauce->width != 0 &&
+      art.sauce->width != kScreenColumns) {
+    warnings.push_back(name + ": the SAUCE record gives " + std::to_string(art.sauce->width) +
+                       " columns; the art is read on 80 columns");
+  }
+  if (art.mappedColours > 0) {
+    warnings.push_back(name + ": " + Count(static_cast<std::size_t>(art.mappedColours),
+                                           "256-colour or truecolour SGR") +
+                       " brought down to the nearest of the 16 PC colours");
+  }
+  if (art.brightBackgroundCells > 0) {
+    warnings.push_back(BrightBackgroundWarning(name, art.brightBackgroundCells));
+  }
+  return warnings;
+}
+
+int WriteCellArt(const CommandArguments& arguments, const CellArt& art, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  std::vector<std::string> warnings;
+  for (const std::string& warning : art.warnings) {
+    warnings.push_back(in + ": " + warning);
+  }
+  if (art.brightBackgroundCells > 0) {
+    warnings.push_back(BrightBackgroundWarning(in, art.brightBackgroundCells));
+  }
+  PrintWarnings(io, warnings);
+  WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
+  return 0;
+}
+
+std::string CellList(const std::vector<CellPosition>& cells) {
+  std::string text;
+  for (std::size_t i = 0; i < cells.size() && i < kBlankedListed; i++) {
+    text += (i == 0 ? "" : ", ") + std::to_string(cells[i].row) + "," +
+            std::to_string(cells[i].column);
+  }
+  if (cells.size() > kBlankedListed) {
+    text += " and " + std::to_string(cells.size() - kBlankedListed) + " more";
+  }
+  return text;
+}
+
+// The picture as the show's loader leaves it; a file the loader refuses
+// outright is a failure, short data a warning.
+CellGrid LoadForShowing(const std::string& name, ByteView file, KitStreams& io) {
+  RequireScreenImage(name, file);
+  if (file.size() < kScreenImageHeaderBytes) {
+    DescribePicture(name, file);  // throws the failure with its reason
+  }
+  const LoadedPicture picture = LoadPicture(file);
+  if (picture.errorCode != 0) {
+    PrintWarnings(io, DescribePicture(name, file).warnings);
+  }
+  return picture.cells;
+}
+
+}  // namespace
+
+int RunScrFromAns(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  if (arguments.Has("--utf8") && arguments.Has("--cp437")) {
+    throw UsageError("scr from-ans: --utf8 and --cp437 exclude each other");
+  }
+  const ArtEncoding encoding = arguments.Has("--utf8")    ? ArtEncoding::Utf8
+                               : arguments.Has("--cp437") ? ArtEncoding::PcCharacterSet
+                                                          : ArtEncoding::Detect;
+  const AnsiArt art = ReadAnsiArt(ReadFileBytes(in), encoding);
+  PrintWarnings(io, ArtWarnings(in, art));
+  WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
+  return 0;
+}
+
+int RunScrFromXBin(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  return WriteCellArt(arguments, ReadXBin(in, ReadFileBytes(in)), io);
+}
+
+int RunScrFromBin(const CommandArguments& arguments, KitStreams& io) {
+  return WriteCellArt(arguments, ReadBinaryText(ReadFileBytes(arguments.operands[0])), io);
+}
+
+int RunScrToAns(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  const CellGrid cells = LoadForShowing(in, ReadFileBytes(in), io);
+  const auto characters =
+      arguments.Has("--utf8") ? ArtCharacters::Utf8 : ArtCharacters::PcCharacterSet;
+  const WrittenArt art = WriteAnsiArt(cells, characters);
+  io.out << art.text;
+  if (!art.blanked.empty()) {
+    PrintWarnings(io, {in + ": " + Count(art.blanked.size(), "cell") +
+                       " with a character that ANSI readers act on (9, 10, 13, 26 or "
+                       "27), written as blanks: " + CellList(art.blanked)});
+  }
+  return 0;
+}
+
+int RunScrInfo(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  const ByteString file = ReadFileBytes(in);
+  RequireScreenImage(in, file);
+  const PictureReport report = DescribePicture(in, file);
+  io.out << report.text;
+  PrintWarnings(io, report.warnings);
+  return 0;
+}
+
+int RunScrFromText(const CommandArguments& arguments, KitStreams&) {
+  const std::string& charactersName = arguments.operands[0];
+  const std::string& coloursName = arguments.operands[1];
+  ByteString image;
+  try {
+    image = ScreenImageFromText(ReadFileBytes(charactersName), ReadFileBytes(coloursName));
+  } catch (const PictureTextError& error) {
+    const bool characters = error.source == PictureTextError::Source::Characters;
+    std::string where = characters ? charactersName : coloursName;
+    if (error.line > 0) {
+      where += ": line " + std::to_string(error.line);
+    }
+    if (error.column > 0) {
+      where += ", column " + std::to_string(error.column);
+    }
+    throw KitFailure(where + ": " + error.reason);
+  }
+  WriteOutputFile(arguments.operands[2], image, BinaryOutput(arguments));
+  return 0;
+}
+
+int RunScrShow(const CommandArguments& arguments, KitStreams& io) {
+  const std::string& in = arguments.operands[0];
+  const ByteString file = ReadFileBytes(in);
+  RequireScreenImage(in, file);
+  PrintWarnings(io, DescribePicture(in, file).warnings);  // a short header fails here
+  const std::optional<int> errorCode = ShowOnTerminal(file);
+  if (!errorCode) {
+    throw KitFailure(
+        "scr show: no terminal to draw on (no controlling terminal, and neither standard "
+        "input nor standard output is a terminal)");
+  }
+  if (*errorCode != 0) {
+    throw KitFailure(in + ": the show's loader ends with error " + std::to_string(*errorCode) +
+                     ", " + std::string(ErrorText(*errorCode)));
+  }
+  return 0;
+}
+
+}  // namespace velqua

@@ -1,0 +1,90 @@
+#include "kit/cli/show_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "console/error_messages.h"
+#include "platform/posix/posix_clock.h"
+#include "kit/kit_error.h"
+#include "kit/picture/picture_input.h"
+
+namespace velqua {
+
+namespace {
+
+// Reads digits up to `separator` (or the end) as one field of at most two
+// digits, up to `highest`; moves past the separator.
+bool ReadField(std::string_view& text, char separator, int highest, int& field) {
+  const std::size_t end = std::min(text.find(separator), text.size());
+  const std::string_view digits = text.substr(0, end);
+  if (digits.empty() || digits.size() > 2 ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  field = std::stoi(std::string(digits));
+  text.remove_prefix(end == text.size() ? end : end + 1);
+  return field <= highest;
+}
+
+}  // namespace
+
+TimeOfDay ReadTimeOfDay(const std::string& text) {
+  TimeOfDay time;
+  std::string_view rest = text;
+  bool read = ReadField(rest, ':', 23, time.hours) && ReadField(rest, ':', 59, time.minutes);
+  if (read && !rest.empty()) {
+    read = ReadField(rest, '.', 59, time.seconds) &&
+           (rest.empty() || ReadField(rest, '\0', 99, time.hundredths));
+  }
+  if (!read || !rest.empty() || text.back() == ':' || text.back() == '.') {
+    throw UsageError("--time " + text +
+                     ": expected a time of day HH:MM:SS.hh, such as 21:30:00.00");
+  }
+  return time;
+}
+
+TimeOfDay StartTimeOption(const CommandArguments& arguments) {
+  if (arguments.Has("--time")) {
+    return ReadTimeOfDay(arguments.options.at("--time"));
+  }
+  return PosixClock().LocalTime();
+}
+
+std::string PictureOption(const CommandArguments& arguments) {
+  return arguments.Has("--picture") ? arguments.options.at("--picture") : "VELQUA.SCR";
+}
+
+int NumberOption(const CommandArguments& arguments, const std::string& name, int lowest,
+                 int highest, int otherwise) {
+  if (!arguments.Has(name)) {
+    return otherwise;
+  }
+  const std::string& text = arguments.options.at(name);
+  int value = 0;
+  // from_chars, not scanf: a number too big for an int is refused, not
+  // wrapped into the range.
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < lowest ||
+      value > highest) {
+    throw UsageError(name + " " + text + ": expected a whole number from " +
+                     std::to_string(lowest) + " to " + std::to_string(highest));
+  }
+  return value;
+}
+
+ShowRecording RecordShowOfOptions(const CommandArguments& arguments, KitStreams& io) {
+  const std::string picture = PictureOption(arguments);
+  const TimeOfDay start = StartTimeOption(arguments);
+  const PictureForShow input = ReadPictureForShow(picture);
+  PrintWarnings(io, input.warnings);
+  ShowRecording recording = RecordShow(input.file, start);
+  if (recording.errorCode != 0) {
+    PrintWarnings(io, {picture + ": the show ends with run-time error " +
+                       std::to_string(recording.errorCode) + ", " +
+                       std::string(ErrorText(recording.errorCode))});
+  }
+  return recording;
+}
+
+}  // namespace velqua

@@ -1,0 +1,32 @@
+// The options the show commands share: --picture, --time and --scale.
+#pragma once
+
+#include <string>
+
+#include "platform/clock.h"
+#include "kit/cli/kit_command_line.h"
+#include "kit/media/show_recording.h"
+
+namespace velqua {
+
+// --scale of a picture: its pixels N x N, N from 1 to this.
+inline constexpr int kLargestPictureScale = 8;
+
+// "HH:MM:SS.hh", "HH:MM:SS" or "HH:MM"; throws UsageError otherwise.
+TimeOfDay ReadTimeOfDay(const std::string& text);
+
+// --time, or the local time now, as the show would take it.
+TimeOfDay StartTimeOption(const CommandArguments& arguments);
+
+// --picture, or VELQUA.SCR in the current folder, as the show reads it.
+std::string PictureOption(const CommandArguments& arguments);
+
+// --NAME's whole number from `lowest` to `highest`, or `otherwise`.
+int NumberOption(const CommandArguments& arguments, const std::string& name, int lowest,
+                 int highest, int otherwise);
+
+// The show of --picture at --time, run to its end; a run-time error it
+// ends with is a warning.
+ShowRecording RecordShowOfOptions(const CommandArguments& arguments, KitStreams& io);
+
+}  // namespace velqua
