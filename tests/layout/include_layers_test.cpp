@@ -1,0 +1,214 @@
+// The layers as the includes of the source tree draw them: each folder
+// includes only itself and the folders below it, and the pure ones (the
+// parts every platform shares, the web's included) no header of an
+// operating system or a library. A new folder takes its row here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace velqua {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Layer {
+  const char* folder;
+  bool pure;  // builds without any OS, SDL, FFmpeg or zlib header
+  std::vector<const char*> below;
+};
+
+const Layer kLayers[] = {
+    {"platform", true, {}},
+    {"platform/terminal", true, {"platform"}},
+    {"platform/audio", true, {"platform"}},
+    {"platform/virtual", true, {"platform"}},
+    {"platform/posix", false, {"platform", "platform/terminal"}},
+    {"platform/sdl", false, {"platform", "platform/audio"}},
+    {"console", true, {"platform"}},
+    {"show", true, {"console", "platform"}},
+    {"app", false, {"show", "console", "platform", "platform/posix", "platform/sdl"}},
+    {"", false, {"app"}},  // main.cpp
+    {"kit", true, {}},     // what every kit job shares: how a command fails
+    {"kit/art", true, {"kit", "console", "platform", "platform/terminal"}},
+    {"kit/files", false, {"kit", "console"}},
+    {"kit/picture", false,
+     {"kit", "kit/art", "kit/files", "console", "platform", "platform/terminal",
+      "platform/virtual"}},
+    {"kit/music", false,
+     {"kit", "kit/picture", "kit/files", "show", "console", "platform", "platform/virtual",
+      "platform/audio", "platform/sdl"}},
+    {"kit/raster", true,
+     {"kit/art", "console", "platform", "platform/terminal", "platform/virtual"}},
+    {"kit/media", false,
+     {"kit", "kit/raster", "kit/music", "show", "console", "platform", "platform/virtual",
+      "platform/terminal", "platform/audio"}},
+    {"kit/cli", false,
+     {"kit", "kit/art", "kit/files", "kit/picture", "kit/music", "kit/raster", "kit/media",
+      "show", "console", "platform", "platform/virtual", "platform/terminal", "platform/audio",
+      "platform/posix"}},
+};
+
+// Files of a pure folder that are not part of its library: the font
+// generator runs at build time and holds zlib.
+const std::set<std::string> kBuildTools = {"kit/raster/make_pc_font.cpp"};
+
+bool IsSource(const fs::path& path) {
+  return path.extension() == ".cpp" || path.extension() == ".h";
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash);
+}
+
+// "FILE:LINE: what is wrong" for every include that breaks the layers.
+std::vector<std::string> LayerFaults(const fs::path& root, std::span<const Layer> layers) {
+  static const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
+  static const std::regex angled(R"(^\s*#\s*include\s*<([^>]+)>)");
+  std::vector<std::string> faults;
+  for (const Layer& layer : layers) {
+    const fs::path folder = root / layer.folder;
+    if (!fs::is_directory(folder)) {
+      faults.push_back(std::string(layer.folder) + ": no such folder");
+      continue;
+    }
+    const std::set<std::string> allowed(layer.below.begin(), layer.below.end());
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      if (!entry.is_regular_file() || !IsSource(entry.path())) {
+        continue;
+      }
+      const std::string name = fs::relative(entry.path(), root).generic_string();
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); number++) {
+        const std::string where = name + ":" + std::to_string(number) + ": ";
+        std::smatch match;
+        if (std::regex_search(line, match, quoted)) {
+          const std::string target = FolderOf(match[1].str());
+          if (target != layer.folder && allowed.count(target) == 0) {
+            faults.push_back(where + "includes " + match[1].str());
+          }
+        } else if (layer.pure && kBuildTools.count(name) == 0 &&
+                   std::regex_search(line, match, angled) &&
+                   match[1].str().find_first_of("./") != std::string::npos) {
+          faults.push_back(where + "a pure library includes <" + match[1].str() + ">");
+        }
+      }
+    }
+  }
+  return faults;
+}
+
+std::string Lines(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& text : texts) {
+    all += text + "\n";
+  }
+  return all;
+}
+
+TEST(IncludeLayers, EachFolderIncludesOnlyItselfAndTheLayersBelow) {
+  const std::vector<std::string> faults = LayerFaults(VELQUA_SOURCE_DIR, kLayers);
+  EXPECT_TRUE(faults.empty()) << Lines(faults);
+}
+
+TEST(IncludeLayers, PureLayersStandOnPureLayersOnly) {
+  std::map<std::string, bool> pure;
+  for (const Layer& layer : kLayers) {
+    pure[layer.folder] = layer.pure;
+  }
+  for (const Layer& layer : kLayers) {
+    for (const char* below : layer.below) {
+      ASSERT_TRUE(pure.count(below)) << layer.folder << " stands on " << below << ", which has no row";
+      EXPECT_TRUE(!layer.pure || pure[below]) << layer.folder << " is pure but stands on " << below;
+    }
+  }
+}
+
+// A layer reached again from itself would make two layers one.
+TEST(IncludeLayers, NoLayerStandsOnItself) {
+  std::map<std::string, std::vector<std::string>> below;
+  for (const Layer& layer : kLayers) {
+    below[layer.folder].assign(layer.below.begin(), layer.below.end());
+  }
+  for (const Layer& layer : kLayers) {
+    std::vector<std::string> todo(below[layer.folder]);
+    std::set<std::string> reached;
+    while (!todo.empty()) {
+      const std::string next = todo.back();
+      todo.pop_back();
+      ASSERT_NE(next, layer.folder) << layer.folder << " stands on itself";
+      if (reached.insert(next).second) {
+        todo.insert(todo.end(), below[next].begin(), below[next].end());
+      }
+    }
+  }
+}
+
+// Every folder of program sources has its row, so that a new one cannot
+// slip past the check.
+TEST(IncludeLayers, EveryFolderOfSourcesHasItsRow) {
+  std::set<std::string> rows;
+  for (const Layer& layer : kLayers) {
+    rows.insert(layer.folder);
+  }
+  const fs::path root = VELQUA_SOURCE_DIR;
+  const std::set<std::string> elsewhere = {"tests", "bench", "assets", "doc"};
+  for (auto entry = fs::recursive_directory_iterator(root); entry != fs::end(entry); ++entry) {
+    const std::string name = fs::relative(entry->path(), root).generic_string();
+    if (entry->is_directory() &&
+        (name.starts_with(".") || name.starts_with("build") || elsewhere.count(name) != 0)) {
+      entry.disable_recursion_pending();
+    } else if (entry->is_regular_file() && IsSource(entry->path())) {
+      EXPECT_TRUE(rows.count(FolderOf(name))) << name << ": its folder has no row";
+    }
+  }
+}
+
+// The check itself, on a tree of a few files with one fault of each kind.
+TEST(IncludeLayers, UpwardIncludesAndSystemHeadersInPureLayersAreFound) {
+  std::string pattern = (fs::temp_directory_path() / "velqua-layers-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  const struct {
+    const char* file;
+    const char* text;
+  } files[] = {
+      {"platform/cells.h", "#include <array>\n"},
+      {"console/screen.h", "#include \"platform/cells.h\"\n#include \"show/show.h\"\n"},
+      {"show/show.h", "#include \"console/screen.h\"\n  #  include \"platform/posix/tty.h\"\n"},
+      {"show/flow.cpp", "#include \"show/show.h\"\n#include <unistd.h>\n#include <vector>\n"},
+      {"platform/posix/tty.h", "#include <termios.h>\n#include \"platform/cells.h\"\n"},
+  };
+  for (const auto& file : files) {
+    fs::create_directories((root / file.file).parent_path());
+    std::ofstream(root / file.file) << file.text;
+  }
+  const Layer layers[] = {
+      {"platform", true, {}},
+      {"platform/posix", false, {"platform"}},
+      {"console", true, {"platform"}},
+      {"show", true, {"console", "platform"}},
+  };
+  std::vector<std::string> faults = LayerFaults(root, layers);
+  std::sort(faults.begin(), faults.end());
+  const std::vector<std::string> expected = {
+      "console/screen.h:2: includes show/show.h",
+      "show/flow.cpp:2: a pure library includes <unistd.h>",
+      "show/show.h:2: includes platform/posix/tty.h",
+  };
+  EXPECT_EQ(faults, expected);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace velqua
