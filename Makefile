@@ -1,61 +1,63 @@
 # Front door: `make run` builds the show alone and runs it on the bundled
 # picture, `make install` installs it (PREFIX, DESTDIR) and `make uninstall`
 # removes it again, `make test` builds and passes every test (normal and
-# sanitizer builds, and a bounded run of each fuzz target), `make bench`
-# prints the table of measured figures, `make fuzz` runs each fuzz target
-# for FUZZ_SECONDS.
+# sanitizer builds, the web edition in a browser, a bounded run of each fuzz
+# target, the layout check), `make deb` builds the Debian package under
+# build-deb/, `make bench` prints the table of measured figures, `make fuzz`
+# runs each fuzz target for FUZZ_SECONDS, `make format` lays the source out,
+# `make web` builds the web edition and `make serve-web` serves it.
 
-# What the show needs to build and run; `make run` and `make install` ask
-# for nothing else.
-RUN_PACKAGES := cmake ninja-build g++ pkg-config libsdl2-dev
-# What the tests, fuzz targets and benchmarks need besides.
-TEST_PACKAGES := libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang clang-16 \
-                 libclang-rt-16-dev tmux ncurses-bin util-linux man-db time
-PACKAGES := $(RUN_PACKAGES) $(TEST_PACKAGES)
-# velqua-kit's pictures and videos (scr png, show gif, show render): the
-# console font the PC glyphs come from, zlib, the FFmpeg libraries.
-TEST_PACKAGES += console-data zlib1g-dev libavformat-dev libavcodec-dev libavutil-dev
-# The sound server's end-to-end test and bench: a PulseAudio server of their own.
-TEST_PACKAGES += pulseaudio pulseaudio-utils
-# The web edition (make web): emscripten, node for emcc and the tests,
-# Chromium for the tests; npm comes with a nodejs package that bundles it,
-# else from Debian's npm (see deps-web).
-WEB_PACKAGES := emscripten nodejs chromium
-TEST_PACKAGES += $(WEB_PACKAGES)
+# The Debian packages all come from one list, the Build-Depends of
+# debian/control (its comment says how it is marked). `make run` and `make
+# install` take the show's part of it, the build profiles below; every
+# other target takes all of it. A new need is one line there.
+SHOW_PROFILES := pkg.velqua.showonly,nocheck
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 DESTDIR ?=
+CLANG_FORMAT ?= clang-format-16
+# ctest through tests/run_ctest.sh: every test that did not run is named
+# with its reason and fails the run, unless ALLOW_SKIPS=1.
+CTEST := bash tests/run_ctest.sh
+# The package's tests and checks run unless DEB_BUILD_OPTIONS has nocheck.
+DEB_NOCHECK := $(filter nocheck,$(DEB_BUILD_OPTIONS))
 
-.PHONY: all build show run install uninstall fuzz-build test test-release test-sanitize test-fuzz fuzz bench \
-        deps deps-run clean previews web serve-web deps-web web-preview
+.PHONY: all build show run install uninstall fuzz-build test test-release test-sanitize \
+        test-fuzz fuzz bench deps deps-run deps-deb clean previews format check-format deb \
+        web serve-web web-preview
 
 all: build
 
-# Installs the Debian packages of the list that are missing (as root), or
-# says how to.
+# install_missing PROFILES: installs what the list names for the build
+# profiles and is missing (as root, through apt-get build-dep), or says
+# what is missing and how to install it.
 define install_missing
-	@missing=""; for p in $(1); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
+	@if ! dpkg-checkbuilddeps $(if $(1),-P $(1)) debian/control 2>/dev/null; then \
 	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "installing:$$missing"; \
-	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
+	    echo "installing the missing packages of debian/control$(if $(1), (build profiles $(1)))"; \
+	    apt-get update -qq -o DPkg::Lock::Timeout=600 && \
+	      DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq \
+	      -o DPkg::Lock::Timeout=600 $(if $(1),-P $(1)) ./ >/dev/null; \
 	  else \
-	    echo "missing packages; run:  sudo apt-get install -y$$missing"; exit 1; \
+	    dpkg-checkbuilddeps $(if $(1),-P $(1)) debian/control || \
+	      echo "(dpkg-checkbuilddeps, of dpkg-dev, lists what is missing)"; \
+	    echo "to install it:  sudo apt-get build-dep -y $(if $(1),-P $(1)) ./"; exit 1; \
 	  fi; \
 	fi
 endef
 
 deps:
-	$(call install_missing,$(PACKAGES))
+	$(call install_missing,)
 
 deps-run:
-	$(call install_missing,$(RUN_PACKAGES))
+	$(call install_missing,$(SHOW_PROFILES))
+
+deps-deb:
+	$(call install_missing,$(if $(DEB_NOCHECK),nocheck))
 
 build-show/build.ninja: CMakeLists.txt CMakePresets.json | deps-run
-	cmake --preset show >/dev/null
+	cmake --preset show
 
 # The show alone: no test, fuzz or benchmark target is configured or built.
 show: deps-run build-show/build.ninja
@@ -69,10 +71,10 @@ run: show
 	cd assets && ../build-show/velqua
 
 # The show, the kit, the bundled picture and the manual pages under
-# $(DESTDIR)$(PREFIX); the show names the installed picture when one is
-# missing, so the prefix is the configured one too.
+# $(DESTDIR)$(PREFIX); the show finds the installed picture from its own
+# place, under whatever prefix.
 install: deps-run
-	cmake --preset show -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	cmake --preset show -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build build-show -j $(JOBS) --target velqua velqua-kit
 	DESTDIR=$(DESTDIR) cmake --install build-show --prefix $(PREFIX)
 
@@ -87,23 +89,23 @@ uninstall:
 	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
 
 build/build.ninja: CMakeLists.txt CMakePresets.json | deps
-	cmake --preset release >/dev/null
+	cmake --preset release
 
 build: deps build/build.ninja
 	cmake --build --preset release -j $(JOBS)
 
 test-release: build web
-	ctest --preset release
+	$(CTEST) --preset release
 
 build-sanitize/build.ninja: CMakeLists.txt CMakePresets.json | deps
-	cmake --preset sanitize >/dev/null
+	cmake --preset sanitize
 
 test-sanitize: deps build-sanitize/build.ninja
 	cmake --build --preset sanitize -j $(JOBS)
-	ctest --preset sanitize
+	$(CTEST) --preset sanitize
 
 build-fuzz/build.ninja: CMakeLists.txt CMakePresets.json | deps
-	cmake --preset fuzz >/dev/null
+	cmake --preset fuzz
 
 fuzz-build: deps build-fuzz/build.ninja
 	cmake --build --preset fuzz -j $(JOBS)
@@ -112,24 +114,48 @@ fuzz-build: deps build-fuzz/build.ninja
 fuzz: fuzz-build
 	bash tests/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
+# The same as ctest's fuzz tests (label fuzz), one a target.
 test-fuzz: fuzz-build
-	bash tests/fuzz/run.sh build-fuzz 60
+	FUZZ_SECONDS=$(FUZZ_SECONDS) $(CTEST) --preset fuzz
 
 build-bench/build.ninja: CMakeLists.txt CMakePresets.json | deps
-	cmake --preset bench >/dev/null
+	cmake --preset bench
 
 bench: deps build-bench/build.ninja
 	cmake --build --preset bench -j $(JOBS)
 	bash bench/run_all.sh build-bench
 
-test: test-release test-sanitize test-fuzz
+# The layout is .clang-format's, as the list's clang-format lays it out.
+SOURCES = $(shell git ls-files -- '*.cpp' '*.h')
+
+format: deps
+	$(CLANG_FORMAT) -i $(SOURCES)
+
+check-format: deps
+	@$(CLANG_FORMAT) --dry-run --Werror $(SOURCES) || \
+	  { echo "not laid out as .clang-format says: make format"; exit 1; }
+	@echo "layout: $(words $(SOURCES)) files as .clang-format says"
+
+test: test-release test-sanitize test-fuzz check-format
+
+# The Debian package, built by dpkg-buildpackage (debhelper and CMake) from
+# a copy of this tree under build-deb/, where the .deb is left; the package
+# build runs the tests, and lintian checks the result, unless
+# DEB_BUILD_OPTIONS has nocheck.
+deb: deps-deb
+	rm -rf build-deb && mkdir -p build-deb/source
+	tar -c --exclude=./.git --exclude='./build*' . | tar -x -C build-deb/source
+	cd build-deb/source && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
+	  dpkg-buildpackage -us -uc -b $(if $(DEB_NOCHECK),-Pnocheck)
+	$(if $(DEB_NOCHECK),,lintian --fail-on error --info build-deb/velqua_*.changes)
+	@ls build-deb/*.deb
 
 # The README's pictures of the bundled picture, made again by velqua-kit.
 previews: build
 	bash assets/make_previews.sh build/velqua-kit
 
 clean:
-	rm -rf build build-show build-sanitize build-fuzz build-bench build-web
+	rm -rf build build-show build-sanitize build-fuzz build-bench build-web build-deb
 
 # The web edition's static site in build-web/site: the show compiled to
 # WebAssembly by emscripten (its own configure, in build-web/), with the PC
@@ -137,14 +163,7 @@ clean:
 # puppeteer-core into tests/web/node_modules, as the lock file pins it.
 # emcc needs Debian's node modules, whatever node is first on the PATH.
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
-deps-web:
-	$(call install_missing,$(RUN_PACKAGES) $(WEB_PACKAGES) console-data zlib1g-dev)
-	@command -v npm >/dev/null || { \
-	  if [ "$$(id -u)" = 0 ]; then echo "installing: npm"; \
-	    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq npm >/dev/null; \
-	  else echo "missing npm; run:  sudo apt-get install -y npm"; exit 1; fi; }
-
-web: deps-web build/build.ninja
+web: deps build/build.ninja
 	cmake --build --preset release -j $(JOBS) --target make_pc_font
 	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B build-web -G Ninja \
 	  -DVELQUA_PC_FONT_TOOL=$(CURDIR)/build/kit/raster/make_pc_font >/dev/null
@@ -158,7 +177,7 @@ serve-web: web
 
 # The README's screenshot of the page, made by the live page's test.
 web-preview: build web
-	VELQUA_WEB_SCREENSHOT=$(CURDIR)/assets/velqua-web.png ctest --preset release -R web.test_live_page
+	VELQUA_WEB_SCREENSHOT=$(CURDIR)/assets/velqua-web.png $(CTEST) --preset release -R web.test_live_page
 
 # The randomized ways out of the show for as long as asked (seconds):
 # make soak SOAK_SECONDS=3600. WAYS_OUT_SEED repeats a draw.

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/installed_picture.h"
 #include "app/picture_files.h"
 #include "console/console.h"
 #include "platform/posix/posix_files.h"
@@ -36,14 +37,6 @@ std::string CurrentFolder() {
   return error ? std::string("the current directory") : folder.string();
 }
 
-std::optional<std::string> BundledPicture() {
-  std::error_code error;
-  if (std::filesystem::is_regular_file(VELQUA_BUNDLED_PICTURE, error)) {
-    return VELQUA_BUNDLED_PICTURE;
-  }
-  return std::nullopt;
-}
-
 // The show on a machine whose keys are watched; the status it ends with.
 int PlayShow(PosixMachine& machine, const std::optional<std::string>& picture,
              bool& soundLeftBehind) {
@@ -57,7 +50,7 @@ int PlayShow(PosixMachine& machine, const std::optional<std::string>& picture,
   // read while the key prompt waits.
   console.lifetime.afterReport = [&files, &real] {
     if (files.PictureMissing()) {
-      real.streams.WriteError(MissingPictureText(files, CurrentFolder(), BundledPicture()));
+      real.streams.WriteError(MissingPictureText(files, CurrentFolder(), InstalledPicture()));
     } else if (files.PictureThereButRefused() != 0) {
       real.streams.WriteError(RefusedPictureText(files));
     }

@@ -2,11 +2,13 @@
 # Runs every fuzz target at once, each for the given number of seconds, from
 # its seed corpus under tests/fuzz/corpus/<target>/. New inputs go to a
 # scratch corpus in the build folder; a crash leaves its input there as
-# <target>-crash-... and fails the run.
-#   bash tests/fuzz/run.sh <fuzz-build-dir> [seconds]
+# <target>-crash-... and fails the run, as does a target that is not built.
+#   bash tests/fuzz/run.sh <fuzz-build-dir> [seconds] [target...]
+# Without seconds, FUZZ_SECONDS or 60; without targets, all of them.
 set -uo pipefail
 build=$(cd "$1" && pwd)
-seconds=${2:-60}
+seconds=${2:-${FUZZ_SECONDS:-60}}
+shift $(($# < 2 ? $# : 2))
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Target and its longest input in bytes.
@@ -18,13 +20,20 @@ declare -A max_len=(
   [fuzz_art_readers]=20000
 )
 
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${!max_len[@]}")
+for target in "${targets[@]}"; do
+  if [ -z "${max_len[$target]:-}" ] || [ ! -x "$build/fuzz/$target" ]; then
+    echo "$target: FAILED: no such fuzz target built in $build/fuzz" >&2
+    exit 1
+  fi
+done
 work="$build/fuzz-work"
 mkdir -p "$work"
 pids=()
 names=()
-for target in "${!max_len[@]}"; do
+for target in "${targets[@]}"; do
   binary="$build/fuzz/$target"
-  [ -x "$binary" ] || continue
   mkdir -p "$work/$target.corpus"
   "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -max_len="${max_len[$target]}" -print_final_stats=1 \
@@ -33,11 +42,6 @@ for target in "${!max_len[@]}"; do
   pids+=($!)
   names+=("$target")
 done
-
-if [ ${#names[@]} -eq 0 ]; then
-  echo "no fuzz targets built in $build/fuzz" >&2
-  exit 1
-fi
 
 failed=0
 for i in "${!pids[@]}"; do

@@ -32,23 +32,20 @@ for name in empty three_bytes header_only cut_short directory fifo junk_after of
   start_case "$name"
 done
 
-# A user that lacks the permission: as root, chmod 000 does not deny it.
+# A user that lacks the permission: as root, chmod 000 does not deny it, so
+# the case runs as an unprivileged user (setpriv, util-linux).
 as_nobody=""
-if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null && id nobody >/dev/null 2>&1; then
+if [ "$(id -u)" = 0 ]; then
   mkdir -p "$TMP/bin" && cp "$VELQUA" "$TMP/bin/velqua" && chmod 755 "$TMP/bin" "$TMP/bin/velqua"
   chmod 777 "$TMP/no_permission"
-  nobody="setpriv --reuid=nobody --regid=$(id -gn nobody) --clear-groups"
+  nobody="setpriv --reuid=65534 --regid=65534 --clear-groups"
   if $nobody test -x "$TMP/bin/velqua" && ! $nobody test -r "$TMP/no_permission/VELQUA.SCR"; then
     as_nobody="$nobody $TMP/bin/velqua"
   fi
-elif [ "$(id -u)" != 0 ]; then
+else
   as_nobody="$VELQUA"  # this user lacks it already
 fi
-if [ -n "$as_nobody" ]; then
-  CASE_COMMAND="$as_nobody" start_case no_permission
-else
-  echo "skipped: no_permission (cannot run as a user that lacks the permission)"
-fi
+[ -z "$as_nobody" ] || CASE_COMMAND="$as_nobody" start_case no_permission
 
 # expect_report NAME TEXT STATUS: the report, the prompt, a key, the end.
 expect_report() {
@@ -91,3 +88,7 @@ press_until_ended off_the_screen q
 expect_given_back off_the_screen
 [ "$(exit_status off_the_screen)" = 0 ] || fail "exit status $(exit_status off_the_screen)"
 echo "bad pictures: all reported or loaded, terminal given back"
+if [ -z "$as_nobody" ]; then
+  echo "skipped: no_permission: no user here lacks the permission to read a picture"
+  exit 77
+fi

@@ -167,4 +167,4 @@ expect 0 "" "$kit" tune render -o "$work/tune.wav"
   fail "tune.wav: wrong length"
 
 [ "$failures" = 0 ] && echo "kit cli: all passed"
-exit "$failures"
+[ "$failures" = 0 ]  # a count as the status could wrap, or read as 77 (skipped)

@@ -27,8 +27,8 @@ expect() {
 }
 
 if "$kit" scr png "$picture" "$work/probe.png" 2>&1 | grep -q "built without pictures"; then
-  echo "kit media: this velqua-kit was built without pictures; nothing to test"
-  exit 0
+  echo "FAIL: this velqua-kit was built without pictures: a build with tests has them"
+  exit 1
 fi
 rm -f "$work/probe.png"
 
@@ -136,4 +136,4 @@ for file in velqua.png velqua-preview.gif; do
 done
 
 [ "$failures" = 0 ] && echo "kit media: all passed"
-exit "$failures"
+[ "$failures" = 0 ]  # a count as the status could wrap, or read as 77 (skipped)

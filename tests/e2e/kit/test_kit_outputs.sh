@@ -24,9 +24,11 @@ done
 
 mkdir "$work/t"
 cd "$work/t" || exit 1
+skipped=()  # what could not be tried here, with why
 have_devices=1
 # Not root, or a folder mounted nodev: no devices to try.
 { mknod null c 1 3 && mknod full c 1 7 && : >>null; } 2>"$work/mknod.err" || have_devices=0
+[ "$have_devices" = 1 ] || skipped+=("devices: cannot make them here: $(head -n 1 "$work/mknod.err")")
 
 for w in $writers; do
   want="$work/expected/$w"
@@ -103,7 +105,7 @@ if [ "$have_devices" = 1 ]; then
 fi
 
 # As somebody who may not write here: refused, status 1, the file intact.
-if [ "$(id -u)" = 0 ] && command -v setpriv >"$work/which"; then
+if [ "$(id -u)" = 0 ]; then
   as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 else
   as_nobody() { "$@"; }
@@ -120,6 +122,8 @@ if as_nobody test ! -w "$work/locked"; then
   done
   [ "$(cat "$work/locked/old")" = keep ] || fail "an unwritable file was replaced"
   [ "$(ls -A "$work/locked")" = old ] || fail "left in an unwritable folder: $(ls -A "$work/locked")"
+else
+  skipped+=("unwritable places: no user here lacks the permission to write")
 fi
 chmod 755 "$work/locked"
 
@@ -143,5 +147,9 @@ set +m
 [ "$(cat "$work/long/out.wav")" = old ] || fail "an interrupted render replaced the file"
 [ "$(ls -A "$work/long")" = out.wav ] || fail "an interrupted render left: $(ls -A "$work/long")"
 
-[ "$failures" = 0 ] && echo "kit outputs: all passed"
-exit "$failures"
+[ "$failures" = 0 ] || exit 1  # a count could wrap, or read as 77
+if [ ${#skipped[@]} -gt 0 ]; then
+  printf 'skipped: %s\n' "${skipped[@]}"
+  exit 77
+fi
+echo "kit outputs: all passed"

@@ -60,4 +60,4 @@ done
 set +m
 
 [ "$failures" = 0 ] && echo "kit play: all passed"
-exit "$failures"
+[ "$failures" = 0 ]  # a count as the status could wrap, or read as 77 (skipped)

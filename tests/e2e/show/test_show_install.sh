@@ -3,7 +3,8 @@
 # bundled picture and the manual pages, which man reads without a warning,
 # which name every kit command and every variable --help names, the
 # picture where this installation put it and no file it did not install;
-# then make uninstall takes it all away again.
+# the staged show, started where there is no picture, names the staged
+# one; then make uninstall takes it all away again.
 . "$(dirname "$0")/show_lib.sh" install "$1" "$2"
 
 stage="$work/stage"
@@ -20,14 +21,12 @@ done
 cmp -s "$root/share/velqua/VELQUA.SCR" "$(dirname "$0")/../../../assets/VELQUA.SCR" ||
   fail "the installed picture is not the bundled one"
 
-if command -v man >/dev/null; then
-  for page in man6/velqua.6 man1/velqua-kit.1; do
-    warnings=$(MANWIDTH=80 man --warnings -l "$root/share/man/$page" 2>&1 >/dev/null)
-    [ -z "$warnings" ] || fail "man -l $page warns: $warnings"
-    MANWIDTH=80 man -l "$root/share/man/$page" 2>/dev/null | grep -q '^NAME' ||
-      fail "man -l $page shows no NAME section"
-  done
-fi
+for page in man6/velqua.6 man1/velqua-kit.1; do
+  warnings=$(MANWIDTH=80 man --warnings -l "$root/share/man/$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man -l $page warns: $warnings"
+  MANWIDTH=80 man -l "$root/share/man/$page" 2>/dev/null | grep -q '^NAME' ||
+    fail "man -l $page shows no NAME section"
+done
 
 page="$root/share/man/man1/velqua-kit.1"
 "$root/bin/velqua-kit" --help | sed -n 's/^  \([a-z][a-z]*\) \([a-z][a-z-]*\)  .*/\1 \2/p' >"$work/commands"
@@ -40,6 +39,17 @@ for variable in VELQUA_COLOURS COLORTERM TERM SDL_AUDIODRIVER NO87 LC_ALL; do
   "$root/bin/velqua" --help | grep -q "$variable" || fail "--help does not name $variable"
   grep -q "$variable" "$root/share/man/man6/velqua.6" || fail "velqua(6) does not name $variable"
 done
+
+# From a folder without a picture, the installed show's own is the one under
+# its own prefix, wherever that is.
+bin="$root/bin/velqua"
+run staged "2>staged.err"
+until_ 10 eval 'plain staged | grep -q "^Hit any key to return to system"' ||
+  fail "staged: no key prompt:"$'\n'"$(plain staged)"
+press_until_ended staged Enter
+expect_end staged 53
+grep -qxF "velqua: the show's own picture is $root/share/velqua/VELQUA.SCR" "$work/staged.err" ||
+  fail "the staged show does not name its picture:"$'\n'"$(cat "$work/staged.err")"
 
 # The pages as man shows them in a narrow window: the installed picture's
 # path whole on one line, and no source file of the repository named.

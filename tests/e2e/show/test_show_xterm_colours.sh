@@ -5,8 +5,9 @@
 # xterm's olive of the 16 colours; VELQUA_COLOURS=16 still has the last word.
 . "$(dirname "$0")/show_lib.sh" xterm_colours "$1" "$2"
 
-for tool in Xvfb xterm import; do
-  command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 0; }
+for tool in Xvfb:xvfb xterm:xterm import:imagemagick; do
+  command -v "${tool%%:*}" >/dev/null ||
+    { echo "skipped: ${tool%%:*} is missing (Debian package ${tool#*:})"; exit 77; }
 done
 
 # The whole screen full blocks in brown on black.

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -268,14 +270,39 @@ TEST_F(OutputFileInFolder, RefusedPlacesNameThePathAndLeaveNothing) {
   EXPECT_EQ(Names(), "folder plain");
 }
 
-TEST_F(OutputFileInFolder, UnwritablePlacesAreRefused) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "root writes everywhere";
+// Root writes everywhere: as root, the refusals are tried as a user without
+// privileges (uid and gid 65534) for as long as this lives, with the test's
+// folder open to that user as the user's own would be. The real ids change
+// too, as access() asks about them; the saved ones stay root's, to come back.
+class AsUserWithoutPrivileges {
+ public:
+  explicit AsUserWithoutPrivileges(const fs::path& folder) : root_(::geteuid() == 0) {
+    if (root_) {
+      fs::permissions(folder, fs::perms::all);
+      dropped_ = ::setresgid(65534, 65534, 0) == 0 && ::setresuid(65534, 65534, 0) == 0;
+    }
   }
+  ~AsUserWithoutPrivileges() {
+    if (root_ && (::setresuid(0, 0, 0) != 0 || ::setresgid(0, 0, 0) != 0)) {
+      std::abort();
+    }
+  }
+  AsUserWithoutPrivileges(const AsUserWithoutPrivileges&) = delete;
+  AsUserWithoutPrivileges& operator=(const AsUserWithoutPrivileges&) = delete;
+  bool Ready() const { return !root_ || dropped_; }
+
+ private:
+  bool root_;
+  bool dropped_ = false;
+};
+
+TEST_F(OutputFileInFolder, UnwritablePlacesAreRefused) {
   fs::create_directory(At("locked"));
   Put("locked/old", "old", 0644);
   Put("readonly", "keep", 0444);
   ::chmod(At("locked").c_str(), 0555);
+  const AsUserWithoutPrivileges user(folder_);
+  ASSERT_TRUE(user.Ready()) << "cannot become uid 65534: " << std::strerror(errno);
   EXPECT_EQ(FailureOf(At("locked/new"), "x"), At("locked/new") + ": cannot write: Permission denied");
   EXPECT_EQ(FailureOf(At("readonly"), "x"), At("readonly") + ": cannot write: Permission denied");
   EXPECT_EQ(Get("readonly"), "keep");

@@ -8,9 +8,7 @@
 #include "kit/media/asciicast_file.h"
 #include "kit/media/show_recording.h"
 #include "kit/picture/screen_image_file.h"
-#if VELQUA_HAVE_VTERM
 #include "tests/unit/platform/terminal/vterm_screen.h"
-#endif
 
 namespace velqua {
 namespace {
@@ -156,7 +154,6 @@ TEST(JsonString, EscapesQuotesBackslashesAndControlCharacters) {
   }
 }
 
-#if VELQUA_HAVE_VTERM
 std::uint32_t RgbOf(int colour) {
   const Rgb& rgb = kVgaPalette[static_cast<std::size_t>(colour)];
   return std::uint32_t{rgb.red} << 16 | std::uint32_t{rgb.green} << 8 | rgb.blue;
@@ -232,7 +229,6 @@ TEST(ShowRecord, ReplayedThroughATerminalAnErrorShowsItsReportAndPrompt) {
       << rows[1];
   EXPECT_EQ(rows[2], "Hit any key to return to system");
 }
-#endif
 
 }  // namespace
 }  // namespace velqua

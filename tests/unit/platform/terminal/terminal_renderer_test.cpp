@@ -9,9 +9,7 @@
 #include "platform/terminal/xterm_colours.h"
 #include "platform/virtual/virtual_machine.h"
 
-#ifdef VELQUA_HAVE_VTERM
 #include "tests/unit/platform/terminal/vterm_screen.h"
-#endif
 
 namespace velqua {
 namespace {
@@ -220,8 +218,6 @@ TEST(PosixRenderer, NoContentByteReachesTheTerminalRaw) {
     }
   }
 }
-
-#ifdef VELQUA_HAVE_VTERM
 
 using testing::VtermScreen;
 
@@ -634,8 +630,6 @@ TEST(PosixRenderer, HomeOutsideTheCellsIsReachedByMovesAlone) {
     EXPECT_EQ(screen.CursorColumn(), c.home.column) << c.name;
   }
 }
-
-#endif  // VELQUA_HAVE_VTERM
 
 }  // namespace
 }  // namespace velqua
