@@ -6,7 +6,7 @@
 #include <iostream>
 #include <system_error>
 
-#include "app/installed_picture.h"
+#include "platform/posix/installed_picture.h"
 #include "app/picture_files.h"
 #include "console/console.h"
 #include "platform/posix/posix_files.h"

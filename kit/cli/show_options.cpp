@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/error_messages.h"
+#include "platform/posix/installed_picture.h"
 #include "platform/posix/posix_clock.h"
 #include "kit/kit_error.h"
 #include "kit/picture/picture_input.h"
@@ -58,14 +59,6 @@ TimeOfDay StartTimeOption(const CommandArguments& arguments) {
 std::string PictureOption(const CommandArguments& arguments) {
   return arguments.Has("--picture") ? arguments.options.at("--picture")
                                     : std::string(kShowPictureName);
-}
-
-std::optional<std::string> InstalledPicture() {
-  std::error_code error;
-  if (std::filesystem::is_regular_file(VELQUA_BUNDLED_PICTURE, error)) {
-    return VELQUA_BUNDLED_PICTURE;
-  }
-  return std::nullopt;
 }
 
 int NumberOption(const CommandArguments& arguments, const std::string& name, int lowest,

@@ -22,8 +22,6 @@ TimeOfDay StartTimeOption(const CommandArguments& arguments);
 // --picture, or VELQUA.SCR in the current folder, as the show reads it.
 std::string PictureOption(const CommandArguments& arguments);
 
-// Where `make install` put the show's picture, when it is there.
-std::optional<std::string> InstalledPicture();
 
 // Why the show's picture was not found in the folder (the current one),
 // with the installed picture's path when there is one.

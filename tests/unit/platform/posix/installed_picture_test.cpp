@@ -1,4 +1,4 @@
-#include "app/installed_picture.h"
+#include "platform/posix/installed_picture.h"
 
 #include <gtest/gtest.h>
 
