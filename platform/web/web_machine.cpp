@@ -123,6 +123,13 @@ void WebStreams::WriteOutput(std::string_view bytes) {
   display_.WriteText(bytes);
 }
 
+// Each line from the left edge, as on the terminal.
+void WebStreams::WriteError(std::string_view text) {
+  for (const char byte : text) {
+    display_.WriteText(byte == '\n' ? std::string_view("\r\n") : std::string_view(&byte, 1));
+  }
+}
+
 // --- clock -----------------------------------------------------------------
 
 TimeOfDay WebClock::LocalTime() {

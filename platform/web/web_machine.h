@@ -53,8 +53,9 @@ class WebKeyboard final : public Keyboard {
   LookPacer pacer_;
 };
 
-// Standard input and output are the page's console; what the program
-// writes is shown on the screen and kept for the page to quote.
+// Standard input, output and error are the page's console; what the
+// program writes is shown on the screen, its output kept for the page to
+// quote.
 class WebStreams final : public StandardStreams {
  public:
   explicit WebStreams(WebDisplay& display) : display_(display) {}
@@ -62,6 +63,7 @@ class WebStreams final : public StandardStreams {
   bool OutputIsConsole() override { return true; }
   InputLook ReadInputByte() override { return {}; }
   void WriteOutput(std::string_view bytes) override;
+  void WriteError(std::string_view text) override;
   void SuspendBreak() override {}
   void RestoreBreak() override {}
 
