@@ -306,7 +306,9 @@
     page.ended = page.module.ccall('velqua_run', 'number', ['number'], [hundredths], { async: true });
     const status = await page.ended;
     page.state = 'ended';
-    page.dirty = true;
+    // The last screen is drawn before the status says the show is over, so
+    // that whoever reads the status finds the screen it ended on.
+    page.drawNow();
     $('show-status').textContent = String(status);
     $('ending').textContent = describeEnding(status);
     showButtons();
