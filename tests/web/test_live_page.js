@@ -129,7 +129,8 @@ withPage(site, async ({ page, url }) => {
     }],
     ['a dance is seen, on the canvas and in the text', async () => {
       await waitForDance(page);
-      const shot = await snapshot(page);
+      let shot = await snapshot(page);
+      for (let tries = 0; (shot.phase & 1) === 0 && tries < 20; tries++) shot = await snapshot(page);
       compareWithKit(shot);
       compareText(shot, glyphs);
       if (await page.$eval('#show-status', (e) => e.textContent) !== '') throw new Error('status while running');
