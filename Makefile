@@ -159,8 +159,8 @@ clean:
 
 # The web edition's static site in build-web/site: the show compiled to
 # WebAssembly by emscripten (its own configure, in build-web/), with the PC
-# font made by the native build's generator. Also installs the tests'
-# puppeteer-core into tests/web/node_modules, as the lock file pins it.
+# font made by the native build's generator. Its tests drive Debian's
+# chromium themselves (tests/web/devtools_pipe.js): nothing is downloaded.
 # emcc needs Debian's node modules, whatever node is first on the PATH.
 EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
 web: deps build/build.ninja
@@ -168,7 +168,6 @@ web: deps build/build.ninja
 	$(EMSCRIPTEN_ENV) emcmake cmake -S web -B build-web -G Ninja \
 	  -DVELQUA_PC_FONT_TOOL=$(CURDIR)/build/kit/raster/make_pc_font >/dev/null
 	$(EMSCRIPTEN_ENV) cmake --build build-web -j $(JOBS)
-	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 # The site on http://127.0.0.1:8018/ (WEB_PORT) until Ctrl+C.
 WEB_PORT ?= 8018

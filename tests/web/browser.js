@@ -1,12 +1,13 @@
 // The tests' browser: Debian's chromium, headless, started and stopped by
-// the test itself with a profile of its own in a scratch folder, and the
-// site served by a server of the test's own on 127.0.0.1.
+// the test itself with a profile of its own in a scratch folder and driven
+// over its DevTools pipe (devtools_pipe.js), and the site served by a
+// server of the test's own on 127.0.0.1.
 'use strict';
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { launch } = require('./devtools_pipe.js');
 const { startServer } = require('../../web/serve_site.js');
 
 const kChromium = process.env.VELQUA_CHROMIUM || '/usr/bin/chromium';
@@ -43,20 +44,33 @@ async function runTest(cases) {
   }
 }
 
+// Chromium headless on a profile of its own, with none of its background
+// work and no throttling of a page's timers; `close` ends it by its pid and
+// removes its scratch folder, as does the test's exit if a case failed.
 async function openBrowser() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'velqua-web-profile-'));
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'velqua-web-browser-'));
   const args = [
+    '--headless', '--hide-scrollbars', '--mute-audio', '--no-first-run', '--no-default-browser-check',
+    `--user-data-dir=${path.join(folder, 'profile')}`, '--password-store=basic',
     '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    '--no-first-run', `--user-data-dir=${profile}`,
-    '--autoplay-policy=no-user-gesture-required', '--mute-audio',
+    '--disable-extensions', '--disable-default-apps', '--disable-breakpad', '--disable-dev-shm-usage',
+    '--disable-background-timer-throttling', '--disable-backgrounding-occluded-windows',
+    '--disable-renderer-backgrounding', '--disable-hang-monitor', '--disable-ipc-flooding-protection',
+    '--force-color-profile=srgb', '--autoplay-policy=no-user-gesture-required',
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
-    executablePath: kChromium, headless: true, args, userDataDir: profile,
-  });
+  let browser = null;
+  const remove = () => fs.rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
+  const onExit = () => {
+    browser?.kill();
+    remove();
+  };
+  process.on('exit', onExit);
+  browser = await launch(kChromium, args);
   const close = async () => {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    process.off('exit', onExit);
+    remove();
   };
   return { browser, close };
 }
