@@ -72,7 +72,7 @@ async function openBrowser() {
     process.off('exit', onExit);
     remove();
   };
-  return { browser, close };
+  return { browser, close, folder };
 }
 
 // The site, the browser and a page; `run(context)` does the test's work.
