@@ -44,6 +44,16 @@ async function runTest(cases) {
   }
 }
 
+// Ctrl+C, a hang-up or a kill ends the test through its exit handlers,
+// which stop the browser and remove the scratch folders.
+function endOnSignals() {
+  for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+    if (process.listenerCount(signal) === 0) {
+      process.once(signal, () => process.exit(128 + os.constants.signals[signal]));
+    }
+  }
+}
+
 // Chromium headless on a profile of its own, with none of its background
 // work and no throttling of a page's timers; `close` ends it by its pid and
 // removes its scratch folder, as does the test's exit if a case failed.
@@ -66,6 +76,7 @@ async function openBrowser() {
     remove();
   };
   process.on('exit', onExit);
+  endOnSignals();
   browser = await launch(kChromium, args);
   const close = async () => {
     await browser.close();
