@@ -121,7 +121,7 @@ test-fuzz: fuzz-build
 build-bench/build.ninja: CMakeLists.txt CMakePresets.json | deps
 	cmake --preset bench
 
-bench: deps build-bench/build.ninja
+bench: deps build-bench/build.ninja web
 	cmake --build --preset bench -j $(JOBS)
 	bash bench/run_all.sh build-bench
 

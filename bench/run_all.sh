@@ -2,7 +2,8 @@
 # Runs every benchmark and measurement and prints one table of figures, each
 # with its aim and the command that reproduces it.
 #   bash bench/run_all.sh <bench-build-dir>
-# Three whole shows of about 25 s run side by side on a pseudo-terminal: one
+# Needs the web edition's site (make web). Three whole shows of about 25 s
+# run side by side on a pseudo-terminal: one
 # with no sound device (this machine's case), one with SDL's disk driver
 # writing the sound to a file for the tone timing, and one of a picture with
 # a single figure for the pace of the sampling loop; beside them, keys
@@ -100,6 +101,17 @@ echo "running the sound server's measurements (about 45 s) ..." >&2
   python3 "$e2e/audio_capture_check.py" --glitches 100 "$work/pulse-show.raw" "$work/entries.txt" \
     | sed -n 's/.*glitches=/glitches=/p' >>"$work/pulse-show.txt"
 ) || echo "the sound server's measurements failed" >&2
+# The web edition: a whole show in headless Chromium, alone (the page's
+# clock is the real one), with the site `make web` built; the benchmark
+# line of its test.
+web_show="make web; VELQUA_WEB_SIMULATION=$b/velqua_web_simulation VELQUA_KIT=$b/velqua-kit node tests/web/test_whole_show.js"
+echo "running the web edition's whole show (about 30 s) ..." >&2
+VELQUA_WEB_SITE="$source/build-web/site" VELQUA_WEB_SIMULATION="$build/velqua_web_simulation" \
+  VELQUA_KIT="$build/velqua-kit" VELQUA_SOURCE_DIR="$source" \
+  node "$source/tests/web/test_whole_show.js" >"$work/web.txt" 2>&1 ||
+  { echo "the web edition's measurement failed:" >&2; tail -5 "$work/web.txt" >&2; }
+web_line=$(sed -n 's/^bench: web: //p' "$work/web.txt")
+
 median() { sed -n "s/^$1=//p" "$work/${2:-audio-start}.txt" | sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)] }'; }
 
 value() { sed -n "s/^$2=//p" "$work/$1.txt"; }
@@ -182,6 +194,7 @@ row "PollKey with no key waiting (raw pseudo-terminal)" "$(nanoseconds BM_PollKe
   "$b/bench/velqua_bench --benchmark_filter=PollKey"
 row "PlayMusic of one phrase (17 notes, background)" "$(nanoseconds BM_PlayMusic_OnePhrase) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=PlayMusic"
+row "The web edition in headless Chromium, a whole show" "${web_line:-not measured}" "" "$web_show"
 if [ -s "$work/media.csv" ]; then
   media_ms() { awk -F, -v n="\"$1\"" -v c="$2" '$1 == n { printf "%.1f", $c }' "$work/media.csv"; }
   media_label() { awk -F, -v n="\"$1\"" '$1 == n { gsub(/"/, "", $8); print $8 }' "$work/media.csv"; }
