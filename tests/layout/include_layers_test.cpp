@@ -178,8 +178,11 @@ TEST(IncludeLayers, EveryFolderOfSourcesHasItsRow) {
   const std::set<std::string> elsewhere = {"tests", "bench", "assets", "doc"};
   for (auto entry = fs::recursive_directory_iterator(root); entry != fs::end(entry); ++entry) {
     const std::string name = fs::relative(entry->path(), root).generic_string();
+    // A build tree (build*/, or the package build's obj-*/) holds CMake's
+    // own sources.
     if (entry->is_directory() &&
-        (name.starts_with(".") || name.starts_with("build") || elsewhere.count(name) != 0)) {
+        (name.starts_with(".") || elsewhere.count(name) != 0 ||
+         fs::exists(entry->path() / "CMakeCache.txt"))) {
       entry.disable_recursion_pending();
     } else if (entry->is_regular_file() && IsSource(entry->path())) {
       EXPECT_TRUE(rows.count(FolderOf(name))) << name << ": its folder has no row";

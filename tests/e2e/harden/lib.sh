@@ -179,10 +179,17 @@ shows_bundled_picture() {
 
 # Presses the key until the program ends: the key prompt after an error
 # report discards what was typed before it waits, so one press can be lost.
+# A key pressed again once the show has given the terminal back would reach
+# the pane's shell cooked, where C-c, C-\ or C-z is a signal that ends or
+# stops it (a busy machine can take longer than a second to end the show):
+# presses after the first go only to a terminal still in raw mode.
 press_until_ended() {
-  local name=$1 key=$2 tries polls
+  local name=$1 key=$2 tries polls tty
+  tty=$(t display -p -t "$name" '#{pane_tty}')
   for ((tries = 0; tries < 40; tries++)); do
-    t send-keys -t "$name" "$key"
+    if ((tries == 0)) || stty -F "$tty" -a 2>/dev/null | grep -q -- '-icanon'; then
+      t send-keys -t "$name" "$key"
+    fi
     for ((polls = 0; polls < 20; polls++)); do  # a second for each press
       has_ended "$name" && return 0
       sleep 0.05

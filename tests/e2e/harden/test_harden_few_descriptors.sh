@@ -13,7 +13,7 @@ source "$(dirname "$0")/lib.sh"
 # is not there, at whichever limit the show runs out.
 if grep -q -- -fsanitize "$BUILD/compile_commands.json" 2>/dev/null; then
   echo "skipped: the sanitizers' runtime needs descriptors of its own"
-  exit 0
+  exit 77
 fi
 
 HINT="give the picture's path"

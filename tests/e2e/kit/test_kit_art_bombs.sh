@@ -11,7 +11,7 @@ cd "$work" || exit 1
 # A sanitized build reserves terabytes of address space: no guard there.
 if ! (ulimit -v 524288; "$kit" --version >version) 2>version.err; then
   echo "kit art bombs: skipped (the kit does not start within 512 MB of address space)"
-  exit 0
+  exit 77
 fi
 python3 - <<'PY'
 size = 60 << 20

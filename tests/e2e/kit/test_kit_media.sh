@@ -75,13 +75,12 @@ if "$kit" show render -o "$work/a.webm" --picture "$picture" --time 21:30:00.00 
   [ "$(head -c 8 "$work/a.mp4" | tail -c 4)" = ftyp ] || fail "a.mp4: not an MP4 file"
   # Read again as ffmpeg's own command reads a file: not one complaint (an
   # MP4 on a clock finer than players put it on came out of order).
-  if command -v ffmpeg >/dev/null; then
-    for video in a.webm a.mp4; do
-      ffmpeg -nostdin -v error -i "$work/$video" -f null - 2>"$work/ffmpeg.err" </dev/null ||
-        fail "ffmpeg cannot read $video back"
-      [ ! -s "$work/ffmpeg.err" ] || fail "ffmpeg reading $video: $(head -3 "$work/ffmpeg.err")"
-    done
-  fi
+  command -v ffmpeg >/dev/null || fail "ffmpeg is missing (Debian package ffmpeg)"
+  for video in a.webm a.mp4; do
+    ffmpeg -nostdin -v error -i "$work/$video" -f null - 2>"$work/ffmpeg.err" </dev/null ||
+      fail "ffmpeg cannot read $video back"
+    [ ! -s "$work/ffmpeg.err" ] || fail "ffmpeg reading $video: $(head -3 "$work/ffmpeg.err")"
+  done
 else
   grep -q "built without video support" "$work/err" || fail "show render: $(cat "$work/err")"
 fi
