@@ -8,7 +8,7 @@ set -uo pipefail
 results=$(mktemp "${TMPDIR:-/tmp}/velqua-ctest.XXXXXX.xml")
 trap 'rm -f "$results"' EXIT
 
-ctest "$@" --output-junit "$results"
+ctest --output-on-failure "$@" --output-junit "$results"
 status=$?
 [ -s "$results" ] || exit "$status"
 

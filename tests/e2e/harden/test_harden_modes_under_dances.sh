@@ -29,7 +29,9 @@ for name in "${tries[@]}"; do
   tty=$(tty_of "$name")
   wait_for 10 "a dance" dancing "$name"
   wait_for 10 "raw mode" is_raw "$tty"
-  stty -F "$tty" sane
+  # stty reads the modes back after setting them, and fails when the show
+  # has taken raw mode back in between: the check is the test's own, below.
+  stty -F "$tty" sane || true
   start=$(now_ms)
   wait_for 15 "raw mode taken back during the dances" is_raw "$tty"
   echo "$name: raw again after $(($(now_ms) - start)) ms"

@@ -181,7 +181,9 @@ drive_input_end() {
 drive_stty_sane() {
   wait_for 10 "the picture" shows_picture "$1"
   pause 1500
-  stty -F "$(tty_of "$1")" sane
+  # stty reads the modes back after setting them, and fails when the show
+  # has taken raw mode back in between: the check is the test's own, below.
+  stty -F "$(tty_of "$1")" sane || true
   press_until_ended "$1" q
   expect_given_back "$1"
   expect_status "$1" 0

@@ -13,7 +13,9 @@ shows_picture() { plain "$1" | grep -q "modes changed"; }
 run show
 until_ 10 shows_picture show || fail "no picture"
 sleep 0.5  # into the sampling loop
-stty -F "$(tmux_ display -p -t show '#{pane_tty}')" sane
+# stty reads the modes back after setting them, and fails when the show
+# has taken raw mode back in between: the check is the test's own, below.
+stty -F "$(tmux_ display -p -t show '#{pane_tty}')" sane || true
 sleep 0.5
 tmux_ send-keys -t show q
 expect_end show 0
