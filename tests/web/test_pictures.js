@@ -1,5 +1,5 @@
 // Pictures the visitor gives the page: one served beside it by ?picture=,
-// ANSI art by the file input, a damaged screen image file (the show's
+// ANSI art by the file input and dropped onto the screen, a damaged screen image file (the show's
 // report, its key prompt, a key, 54), a file that is no picture (a message
 // in the page, the page still ready), and ?time= repeating the first dance.
 'use strict';
@@ -86,6 +86,28 @@ withPage(site, async ({ page, url }) => {
       await page.keyboard.press('x');
       await showEnded(page, 10000);
     }],
+    ['ANSI art dropped onto the screen, as a file manager drops it, is read as the input\'s', async () => {
+      // The page's own drop handler, given the drop event a browser makes
+      // of a file dragged from elsewhere.
+      await page.evaluate((bytes) => {
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([new Uint8Array(bytes)], 'dragged.ans'));
+        const stage = document.getElementById('stage');
+        for (const type of ['dragover', 'drop']) {
+          stage.dispatchEvent(new DragEvent(type, { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }
+      }, Array.from(kAnsi));
+      await page.waitForFunction(() => window.velquaPage.state === 'ready' &&
+                                       window.velquaPage.pictureName === 'dragged.ans');
+      if (await page.$eval('#stage', (e) => e.classList.contains('dragging'))) {
+        throw new Error('the screen still looks dragged over');
+      }
+      await startShow(page);
+      const text = rows(await screenText(page));
+      if (!text[0].startsWith('Dropped ANSI art')) throw new Error(`row 1: ${text[0]}`);
+      await page.keyboard.press('x');
+      await showEnded(page, 10000);
+    }],
     ['a file that is no picture: a message, the page still ready', async () => {
       const file = path.join(scratch, 'photo.png');
       fs.writeFileSync(file, kNoPicture);
@@ -93,7 +115,7 @@ withPage(site, async ({ page, url }) => {
       await page.waitForFunction(() => !document.getElementById('message').hidden);
       const message = await page.$eval('#message', (e) => e.textContent);
       if (!/^photo\.png is not a picture the show can play/.test(message)) throw new Error(message);
-      if (await page.evaluate(() => window.velquaPage.pictureName) !== 'dropped.ans') {
+      if (await page.evaluate(() => window.velquaPage.pictureName) !== 'dragged.ans') {
         throw new Error('the picture chosen before was dropped');
       }
     }],
