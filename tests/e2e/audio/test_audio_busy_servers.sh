@@ -1,10 +1,10 @@
 #!/bin/bash
 # The tune on a busy machine through a real sound server of the test's own,
 # PulseAudio with a null sink whose monitor is recorded while every core
-# runs a busy loop that the test starts and stops by process id. Every note of the recording lies where the tune's schedule
-# puts it, within 1 ms, from the first (which must be whole) to where the
-# show's end cut the tune: a dropout would show as a note cut, split or
-# moved.
+# runs a busy loop that the test starts and stops by process id.
+# Every note of the recording lies where the tune's schedule puts it,
+# within 1 ms, from the first (which must be whole) to where the show's end
+# cut the tune: a dropout would show as a note cut, split or moved.
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../show/show_lib.sh" audio-busy-servers "$1" "$2"
 . "$here/pulse_server.sh"
@@ -39,7 +39,7 @@ play() {
   python3 "$here/audio_monitor_record.py" "$sink.monitor" "$work/$name.raw" "$work/$name.times" &
   recorder=$!
   until_ 10 test -s "$work/$name.times" || fail "$name: the recorder got nothing from the monitor"
-  sleep 0.5
+  sleep 0.2
   for ((i = 0; i < $(nproc); i++)); do
     (while :; do :; done) &
     loaders+=($!)
@@ -51,7 +51,7 @@ play() {
      '$bin'; echo \$? >$name.exit; sleep 600"
   until_ 90 ended "$name" || fail "$name: the show did not end at the end of the tune"
   stop_load
-  sleep 1
+  sleep 0.5  # the monitor's last samples
   kill "$recorder" && wait "$recorder"
   recorder=
   [ "$(cat "$work/$name.exit" 2>/dev/null)" = 0 ] ||
@@ -63,10 +63,7 @@ play() {
     fail "$name: the recording's notes are not where the tune puts them"
 }
 
-if pulse_start "$work/pulse"; then
-  play pulse "$pulse_sink" pulseaudio
-  pulse_stop
-else
-  fail "no PulseAudio server"
-fi
+pulse_start "$work/pulse" || { fail "no PulseAudio server"; finish; }
+play pulse "$pulse_sink" pulseaudio
+pulse_stop
 finish
