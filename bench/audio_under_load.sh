@@ -74,7 +74,7 @@ for server in $servers; do
     *) echo "no server $server" >&2; exit 1 ;;
   esac
   start_load
-  clean=0 dropouts=0 latencies=() lengths=()
+  clean=0 whole=0 dropouts=0 latencies=() lengths=()
   for ((show = 1; show <= shows; show++)); do
     name="$server-$show"
     python3 "$e2e/audio_monitor_record.py" --latency-ms "${VELQUA_RECORD_MS:-5}" "$sink.monitor" "$work/$name.raw" "$work/$name.times" &
@@ -90,6 +90,8 @@ for server in $servers; do
       --events "$work/$name.events" | sed -n 's/^latency_ms_run=//p')
     misses=$(sed -n 's/.*misses=\([-0-9]*\).*/\1/p' <<<"$onsets")
     [ "$misses" = 0 ] && clean=$((clean + 1))
+    python3 -c "import sys; sys.exit(not 0 <= float(sys.argv[1]) <= 1)" \
+      "$(sed -n 's/.*first_note_ms=\([-0-9.]*\).*/\1/p' <<<"$onsets")" 2>/dev/null && whole=$((whole + 1))
     dropouts=$((dropouts + (misses > 0 ? misses : 0)))
     latencies+=("${start:-nan}") lengths+=("$(value "$name" wall_s)")
     echo "$server show $show: $onsets start_after_picture_ms=${start:-none} show_s=$(value "$name" wall_s) load=$(cut -d' ' -f1 /proc/loadavg)"
@@ -97,8 +99,8 @@ for server in $servers; do
   stop_load
   pulse_stop
   pipewire_stop
-  printf '%s: %d of %d shows clean, %d notes out of place; start after picture max %s ms; show length %s against %s s with no device\n' \
-    "$server" "$clean" "$shows" "$dropouts" \
+  printf '%s: %d of %d shows clean, %d notes out of place, the first note whole in %d; start after picture max %s ms; show length %s against %s s with no device\n' \
+    "$server" "$clean" "$shows" "$dropouts" "$whole" \
     "$(printf '%s\n' "${latencies[@]}" | sort -g | tail -1)" \
     "$(printf '%s\n' "${lengths[@]}" | sort -g | sed -n '1p;$p' | paste -sd- -)" "$silent_s"
 done
