@@ -10,8 +10,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -60,9 +60,9 @@ void AskSoundServersForRoom() {
   setenv("PULSE_LATENCY_MSEC", std::to_string(kServerLatencyMilliseconds).c_str(), 0);
 }
 
-// A sound server starts a new stream at once: once the stream has its first
-// buffer, the server renders the sink's next block again with the stream in
-// it (a rewind). The stream's samples that the server had already taken for
+// A sound server starts a new stream at once: once the stream has its
+// prebuffer, the server renders the sink's next block again with the stream
+// in it (a rewind). The stream's samples that the server had already taken for
 // that block as silence, and handed to the sink's monitor (a recording of
 // the desktop's sound), are lost there: PulseAudio's null sink lost up to
 // 3.8 ms of the first note that way on a busy machine, always within the
