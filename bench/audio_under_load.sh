@@ -2,19 +2,24 @@
 # The tune through a real sound server on a busy machine: dropouts per show,
 # the tune's start after the picture, and the show's length against a show
 # with no device; and SDL's dummy driver's show length against the same.
-#   bash bench/audio_under_load.sh [--shows N] [--load N] [--binary FILE] <bench-build-dir>
-# A PulseAudio server of our own: its null sink's monitor is recorded while
-# the show plays a picture without figures on a pseudo-terminal. The load is
+#   bash bench/audio_under_load.sh [--shows N] [--load N] [--binary FILE]
+#        [--servers "pulse pipewire-pulse pipewire"] <bench-build-dir>
+# Sound servers of our own, PulseAudio, and PipeWire with WirePlumber (its
+# PulseAudio server, and SDL's pipewire driver): a null sink's monitor is
+# recorded while the show plays a picture without figures on a
+# pseudo-terminal. The load is
 # N busy loops (default: one per core), started here and stopped by their
-# process ids; --load 0 for an idle machine. Prints one line per show and a
+# process ids; --load 0 for an idle machine. VELQUA_RECORD_MS sets the
+# recorder's latency (5 ms by default). Prints one line per show and a
 # summary per server; the machine's load average is printed with them.
 set -euo pipefail
-shows=10 load=$(nproc) servers=pulse binary= silent_s=none
+shows=10 load=$(nproc) servers="pulse pipewire-pulse pipewire" binary= silent_s=none
 while [ $# -gt 1 ]; do
   case "$1" in
     --shows) shows=$2; shift 2 ;;
     --load) load=$2; shift 2 ;;
     --binary) binary=$2; shift 2 ;;
+    --servers) servers=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -22,15 +27,16 @@ build=$(cd "${1:-build-bench}" && pwd)
 source=$(cd "$(dirname "$0")/.." && pwd)
 e2e="$source/tests/e2e/audio"
 velqua=${binary:-$build/velqua}
-for tool in pulseaudio pactl parecord python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing (packages pulseaudio, pulseaudio-utils)" >&2; exit 1; }
+for tool in pulseaudio pactl parecord python3 pipewire wireplumber dbus-daemon; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (packages pulseaudio, pulseaudio-utils, pipewire, wireplumber, dbus-daemon)" >&2; exit 1; }
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/velqua-load.XXXXXX")
 recorder= loaders=()
 stop_load() { local pid; for pid in "${loaders[@]}"; do kill "$pid" 2>/dev/null || true; done
               for pid in "${loaders[@]}"; do wait "$pid" 2>/dev/null || true; done; loaders=(); }
-trap '[ -n "$recorder" ] && kill "$recorder" 2>/dev/null; stop_load; pulse_stop; [ -n "${VELQUA_KEEP:-}" ] || rm -rf "$work"' EXIT
+trap '[ -n "$recorder" ] && kill "$recorder" 2>/dev/null; stop_load; pulse_stop; pipewire_stop; [ -n "${VELQUA_KEEP:-}" ] || rm -rf "$work"' EXIT
 . "$e2e/pulse_server.sh"
+. "$e2e/pipewire_server.sh"
 
 # The picture without figures: no animation holds the music handler up.
 python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read())
@@ -62,13 +68,16 @@ fi
 for server in $servers; do
   case $server in
     pulse) pulse_start "$work/$server-server" >/dev/null; sink=$pulse_sink driver=pulseaudio ;;
+    pipewire-pulse|pipewire)
+      pipewire_start "$work/$server-server" >/dev/null; sink=$pipewire_sink driver=${server#*-}
+      [ "$driver" = pulse ] && driver=pulseaudio ;;
     *) echo "no server $server" >&2; exit 1 ;;
   esac
   start_load
-  clean=0 dropouts=0 latencies=() lengths=()
+  clean=0 whole=0 dropouts=0 latencies=() lengths=()
   for ((show = 1; show <= shows; show++)); do
     name="$server-$show"
-    python3 "$e2e/audio_monitor_record.py" "$sink.monitor" "$work/$name.raw" "$work/$name.times" &
+    python3 "$e2e/audio_monitor_record.py" --latency-ms "${VELQUA_RECORD_MS:-5}" "$sink.monitor" "$work/$name.raw" "$work/$name.times" &
     recorder=$!
     until [ -s "$work/$name.times" ]; do sleep 0.05; done
     sleep 0.5
@@ -81,14 +90,17 @@ for server in $servers; do
       --events "$work/$name.events" | sed -n 's/^latency_ms_run=//p')
     misses=$(sed -n 's/.*misses=\([-0-9]*\).*/\1/p' <<<"$onsets")
     [ "$misses" = 0 ] && clean=$((clean + 1))
+    python3 -c "import sys; sys.exit(not 0 <= float(sys.argv[1]) <= 1)" \
+      "$(sed -n 's/.*first_note_ms=\([-0-9.]*\).*/\1/p' <<<"$onsets")" 2>/dev/null && whole=$((whole + 1))
     dropouts=$((dropouts + (misses > 0 ? misses : 0)))
     latencies+=("${start:-nan}") lengths+=("$(value "$name" wall_s)")
     echo "$server show $show: $onsets start_after_picture_ms=${start:-none} show_s=$(value "$name" wall_s) load=$(cut -d' ' -f1 /proc/loadavg)"
   done
   stop_load
   pulse_stop
-  printf '%s: %d of %d shows clean, %d notes out of place; start after picture max %s ms; show length %s against %s s with no device\n' \
-    "$server" "$clean" "$shows" "$dropouts" \
+  pipewire_stop
+  printf '%s: %d of %d shows clean, %d notes out of place, the first note whole in %d; start after picture max %s ms; show length %s against %s s with no device\n' \
+    "$server" "$clean" "$shows" "$dropouts" "$whole" \
     "$(printf '%s\n' "${latencies[@]}" | sort -g | tail -1)" \
     "$(printf '%s\n' "${lengths[@]}" | sort -g | sed -n '1p;$p' | paste -sd- -)" "$silent_s"
 done

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -53,9 +54,23 @@ constexpr auto kCloseTimeLimit = kDrainTimeLimit + std::chrono::milliseconds(250
 // through it too) reads this when the stream opens; a user's own setting
 // stays. Set on the show's thread before the output's threads
 // start; the show's other thread (the input watch) reads no environment.
+constexpr int kServerLatencyMilliseconds = 60;
+
 void AskSoundServersForRoom() {
-  setenv("PULSE_LATENCY_MSEC", "60", 0);
+  setenv("PULSE_LATENCY_MSEC", std::to_string(kServerLatencyMilliseconds).c_str(), 0);
 }
+
+// A sound server starts a new stream at once: once the stream has its
+// prebuffer, the server renders the sink's next block again with the stream
+// in it (a rewind). The stream's samples that the server had already taken for
+// that block as silence, and handed to the sink's monitor (a recording of
+// the desktop's sound), are lost there: PulseAudio's null sink lost up to
+// 3.8 ms of the first note that way on a busy machine, always within the
+// block the rewind rewrote. The block is at most the sink latency that the
+// stream asks for, a quarter of the latency asked of the server; the tune
+// begins after that much silence, so that the rewind rewrites only silence.
+constexpr std::int64_t kStartSilenceSamples =
+    kToneSampleRateHz * kServerLatencyMilliseconds / 4 / 1000;
 
 // SDL's drivers that play to no device: they pace their callbacks by
 // sleeping whole milliseconds (some 5 % fast at our buffer size), so the
@@ -104,6 +119,7 @@ struct SdlToneOutput::Impl {
   void WantTicks();
   void RunDeviceThread();
   bool StartSdl();
+  void PrepareStream();
   bool AwaitTicksWanted();
   void OpenDevice();
   void AwaitClosing();
@@ -210,7 +226,25 @@ bool SdlToneOutput::Impl::StartSdl() {
     return false;
   }
   sdlStarted = true;
+  PrepareStream();
   return true;
+}
+
+// Everything the callback needs is made before the device opens, beside
+// the picture: SDL's thread plays silence from the moment the device opens
+// until it is started, and a loaded machine could hold the show's thread
+// for as long as the renderer's first use takes (its band-limited step is
+// computed then), putting tens of milliseconds of silence before the tune.
+void SdlToneOutput::Impl::PrepareStream() {
+  renderer.emplace(*client);
+  playsToDevice = !ClockUntrusted(sdl->GetCurrentAudioDriver());
+  if (playsToDevice) {
+    renderer->Shift(-kStartSilenceSamples);
+  }
+  // The device opens with the buffer asked for: SDL converts, if it must.
+  pacer.emplace(playsToDevice ? StreamPacer::DeviceClock::RealTime
+                              : StreamPacer::DeviceClock::Untrusted,
+                kToneSampleRateHz, kBufferFrames);
 }
 
 // False when the output closed first (or the time base was decided).
@@ -231,8 +265,7 @@ void SdlToneOutput::Impl::OpenDevice() {
   wanted.callback = &Impl::Callback;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  // No changes allowed: SDL converts to whatever the hardware takes. The
-  // device starts paused.
+  // No changes allowed: SDL converts to whatever the hardware takes.
   device = sdl->OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
   if (device == 0) {
     Announce([](TimeBaseOwnership& owner) { owner.NoDevice(); });
@@ -240,18 +273,15 @@ void SdlToneOutput::Impl::OpenDevice() {
     sdlStarted = false;
     return;
   }
-  // Both before the first callback, which unpausing starts.
-  renderer.emplace(*client);
-  playsToDevice = !ClockUntrusted(sdl->GetCurrentAudioDriver());
-  pacer.emplace(playsToDevice ? StreamPacer::DeviceClock::RealTime
-                              : StreamPacer::DeviceClock::Untrusted,
-                kToneSampleRateHz, obtained.samples);
-  bool claimed = false;
-  Announce([&claimed](TimeBaseOwnership& owner) {
-    claimed = owner.ClaimForDevice(SteadyNanoseconds());
+  // Started at once: until it is, SDL's thread gives the server silence,
+  // as much as the server asks for (its whole buffer), ahead of the tune.
+  // The first callback claims the ticks, unless they were decided already.
+  sdl->PauseAudioDevice(device, 0);
+  bool playing = false;
+  Announce([&playing](TimeBaseOwnership& owner) {
+    playing = owner.ClaimForDevice(SteadyNanoseconds()) || owner.owner() == Owner::Device;
   });
-  if (claimed) {
-    sdl->PauseAudioDevice(device, 0);
+  if (playing) {
     return;
   }
   // Too late: the silent time base has the ticks, or the output was closed.
@@ -361,6 +391,11 @@ void SdlToneOutput::Impl::Callback(void* self, Uint8* stream, int length) {
   impl.callbacksRunning.fetch_add(1);
   const std::int64_t now = SteadyNanoseconds();
   impl.ownership->DeviceCalled(now);
+  if (impl.ownership->owner() == Owner::Pending) {
+    // The first callback, as a rule: the stream's samples from here on are
+    // the tune's, with no wait for the device thread's claim.
+    impl.ownership->ClaimForDevice(now);
+  }
   if (impl.closing.load()) {
     std::fill(samples.begin(), samples.end(), 0.0f);
     impl.drainedSamples.fetch_add(static_cast<std::int64_t>(samples.size()),

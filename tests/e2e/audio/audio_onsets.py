@@ -20,7 +20,11 @@ end silences the tune, and the recording's end may cut it too.
 Prints name=value lines: stretches (checked), worst_ms (the largest error of
 a start or end), misses (stretches out of place: dropouts, and the rest of
 the tune moved after one), first_miss_ms (where the first lies in the tune,
--1 for none). Exits 1 when a stretch misses, 2 when there is no sound.
+-1 for none), first_note_ms (how far the first stretch's end and the second's
+start lie off: a first note that lost its first samples), end_offset_ms
+(the median start error of the last 20 stretches: where a tune that lost
+time and did not make it up would lie). Exits 1 when a stretch misses, 2
+when there is no sound.
 """
 import argparse
 import math
@@ -37,6 +41,8 @@ LEVEL = 0.1
 # Quiet stretches within a tone that are no rest: a band-limited edge's
 # crossing, or a high tone's near-zero samples.
 BRIDGE = 12
+# The notes whose median start error is the tune's offset at its end.
+LAST_STRETCHES = 20
 
 
 def tick_start(tick):
@@ -84,13 +90,15 @@ def recorded_stretches(capture_path):
     return stretches
 
 
-def compare(recorded, scheduled, tolerance, report=None):
+def compare(recorded, scheduled, tolerance, report=None, starts=None):
     """Worst error, misses and the first miss's place in the tune; each miss
-    told to `report` (where in the tune, start and end error, in ms)."""
+    told to `report` (where in the tune, start and end error, in ms); the
+    signed error of each stretch's start and end appended to `starts`."""
     origin = recorded[0][0] - scheduled[0][0]
     heard_end = recorded[-1][1]
     by_start = sorted(recorded)
     worst, misses, first_miss, checked = 0, 0, -1, 0
+    starts = [] if starts is None else starts
     for index, (start, end) in enumerate(scheduled):
         start, end = start + origin, end + origin
         if start >= heard_end:
@@ -100,8 +108,9 @@ def compare(recorded, scheduled, tolerance, report=None):
         nearest = min(by_start, key=lambda s: abs(s[0] - start))
         last = nearest == recorded[-1]
         error = abs(nearest[0] - start)
-        if not last or nearest[1] > end:
-            error = max(error, abs(nearest[1] - end))
+        end_error = nearest[1] - end if not last or nearest[1] > end else 0
+        starts.append((nearest[0] - start, end_error))
+        error = max(error, abs(end_error))
         if error > tolerance:
             if report:
                 report(start - origin, nearest[0] - start, nearest[1] - end)
@@ -132,10 +141,19 @@ def main():
         print(f"miss at {at * ms:.1f} ms: start {start_error * ms:+.2f} ms, "
               f"end {end_error * ms:+.2f} ms", file=sys.stderr)
 
+    errors = []
     checked, worst, misses, first_miss = compare(recorded, scheduled, tolerance,
-                                                 report if args.misses else None)
-    print(f"stretches={checked} worst_ms={worst * 1000 / RATE:.3f} misses={misses} "
-          f"first_miss_ms={-1 if first_miss < 0 else round(first_miss * 1000 / RATE, 1)}")
+                                                 report if args.misses else None, errors)
+    ms = 1000 / RATE
+    # The first note: its end, and the next one's start, set against its
+    # first sample heard.
+    first = max(abs(errors[0][1]), abs(errors[1][0])) if len(errors) > 1 else -1
+    # Where the tune's last notes lie against the schedule: the median
+    # start error of the last ones heard.
+    last = sorted(start for start, _ in errors[-LAST_STRETCHES:])
+    print(f"stretches={checked} worst_ms={worst * ms:.3f} misses={misses} "
+          f"first_miss_ms={-1 if first_miss < 0 else round(first_miss * ms, 1)} "
+          f"first_note_ms={first * ms:.3f} end_offset_ms={last[len(last) // 2] * ms:+.3f}")
     return 1 if misses else 0
 
 
