@@ -57,8 +57,9 @@ std::string MissingPictureText(const PictureFiles& files, const std::string& cur
 }
 
 std::string RefusedPictureText(const PictureFiles& files) {
-  return "velqua: " + files.PictureName() + " is there, but could not be opened: " +
-         std::strerror(files.PictureThereButRefused()) + "\n";
+  return "velqua: " + files.PictureName() +
+         " is there, but could not be opened: " + std::strerror(files.PictureThereButRefused()) +
+         "\n";
 }
 
 }  // namespace velqua

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <system_error>
 
-#include "platform/posix/installed_picture.h"
 #include "app/picture_files.h"
 #include "console/console.h"
+#include "platform/posix/installed_picture.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_machine.h"
 #include "platform/sdl/sdl_tone_output.h"
@@ -43,7 +43,7 @@ int PlayShow(PosixMachine& machine, const std::optional<std::string>& picture,
   SdlToneOutput tone;
   const Platform real = machine.MakePlatform(tone);
   PictureFiles files(real.files, picture);
-  Platform platform{real.display, real.keyboard, real.streams,    real.clock,
+  Platform platform{real.display, real.keyboard,    real.streams, real.clock,
                     files,        real.environment, real.tone};
   Console console(platform);
   // The hint comes straight after the report, so that it is there to

@@ -14,22 +14,28 @@ struct Frame {
   int pausesBefore;    // pauses from the frame before
 };
 
-constexpr Frame kFrames[6] = {{0, '/', 0},  {-1, '\\', 1}, {0, ' ', 0},
-                              {0, '/', 3},  {-1, ' ', 0},  {0, '<', 1}};
+constexpr Frame kFrames[6] = {{0, '/', 0}, {-1, '\\', 1}, {0, ' ', 0},
+                              {0, '/', 3}, {-1, ' ', 0},  {0, '<', 1}};
 
 char ForFigure(char leftCharacter, bool left) {
   if (left) {
     return leftCharacter;
   }
   switch (leftCharacter) {
-    case '/': return '\\';
-    case '\\': return '/';
-    case '<': return '>';
-    default: return leftCharacter;
+    case '/':
+      return '\\';
+    case '\\':
+      return '/';
+    case '<':
+      return '>';
+    default:
+      return leftCharacter;
   }
 }
 
-std::uint32_t Normal(std::uint32_t character) { return character == 0 ? ' ' : character; }
+std::uint32_t Normal(std::uint32_t character) {
+  return character == 0 ? ' ' : character;
+}
 
 double MaxAbs(const std::vector<double>& values) {
   double worst = 0;
@@ -52,8 +58,9 @@ double Percentile(std::vector<double> values, double share) {
 }
 
 double Mean(const std::vector<double>& values) {
-  return values.empty() ? 0 : std::accumulate(values.begin(), values.end(), 0.0) /
-                                  static_cast<double>(values.size());
+  return values.empty() ? 0
+                        : std::accumulate(values.begin(), values.end(), 0.0) /
+                              static_cast<double>(values.size());
 }
 
 }  // namespace
@@ -124,7 +131,8 @@ bool AnimationTiming::IsNextFrame(const Change& change) const {
   }
   const Frame& next = kFrames[current_->frameNanoseconds.size()];
   return change.row == current_->row + next.rowOffset && change.column == current_->column &&
-         change.character == static_cast<std::uint32_t>(ForFigure(next.leftCharacter, current_->left));
+         change.character ==
+             static_cast<std::uint32_t>(ForFigure(next.leftCharacter, current_->left));
 }
 
 void AnimationTiming::OnChange(const Change& change, std::int64_t nanoseconds) {
@@ -167,8 +175,8 @@ void AnimationTiming::Complete() {
     intervalErrorsMs_.push_back(error);
     if (std::fabs(error) > 1.0) {
       char note[96];
-      std::snprintf(note, sizeof note, "%.3f s: frame %zu %+.2f ms", static_cast<double>(t[i]) * 1e-9,
-                    i + 1, error);
+      std::snprintf(note, sizeof note, "%.3f s: frame %zu %+.2f ms",
+                    static_cast<double>(t[i]) * 1e-9, i + 1, error);
       late_.emplace_back(note);
     }
     const double fromFirst = static_cast<double>(t[i] - t[0]) * 1e-6;
@@ -196,11 +204,13 @@ void AnimationTiming::Print() const {
   for (const auto& note : unmatched_) {
     std::printf("# unmatched: %s\n", note.c_str());
   }
-  std::printf("probing_gaps=%zu\nprobing_gap_ms_mean=%.3f\nprobing_gap_ms_p50=%.3f\n"
-              "probing_gap_ms_max=%.3f\n",
-              gapsMs_.size(), Mean(gapsMs_), Percentile(gapsMs_, 0.5), MaxAbs(gapsMs_));
-  std::printf("frame_bytes_mean=%.2f\nframe_bytes_max=%.0f\n", Mean(frameBytes_),
-              frameBytes_.empty() ? 0.0 : *std::max_element(frameBytes_.begin(), frameBytes_.end()));
+  std::printf(
+      "probing_gaps=%zu\nprobing_gap_ms_mean=%.3f\nprobing_gap_ms_p50=%.3f\n"
+      "probing_gap_ms_max=%.3f\n",
+      gapsMs_.size(), Mean(gapsMs_), Percentile(gapsMs_, 0.5), MaxAbs(gapsMs_));
+  std::printf(
+      "frame_bytes_mean=%.2f\nframe_bytes_max=%.0f\n", Mean(frameBytes_),
+      frameBytes_.empty() ? 0.0 : *std::max_element(frameBytes_.begin(), frameBytes_.end()));
 }
 
 }  // namespace velqua::bench

@@ -56,8 +56,8 @@ class AnimationTiming {
   std::vector<double> intervalErrorsMs_;
   std::vector<double> fromFirstErrorsMs_;
   std::vector<double> frameBytes_;
-  std::vector<std::string> late_;  // the intervals more than 1 ms off
-  std::vector<std::string> unmatched_;  // the changes that fit no animation
+  std::vector<std::string> late_;        // the intervals more than 1 ms off
+  std::vector<std::string> unmatched_;   // the changes that fit no animation
   std::optional<std::int64_t> lastEnd_;  // where the last animation's last pause ended
   std::vector<double> gapsMs_;
   int animations_ = 0;

@@ -25,7 +25,9 @@ std::int64_t Now() {
   return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
-double Ms(std::int64_t from, std::int64_t to) { return static_cast<double>(to - from) * 1e-6; }
+double Ms(std::int64_t from, std::int64_t to) {
+  return static_cast<double>(to - from) * 1e-6;
+}
 
 std::atomic<std::int64_t> firstCallback{0};
 std::atomic<int> callbackBytes{0};
@@ -96,10 +98,11 @@ int main(int argc, char** argv) {
   sdl->Quit();
   const std::int64_t quit = Now();
   std::printf("callbacks_in_200ms=%d\n", callbacksIn200Ms);
-  std::printf("driver=%s\nbuffer_frames=%d\ncallback_bytes=%d\n",
-              driver != nullptr ? driver : "?", obtained.samples, callbackBytes.load());
-  std::printf("load_ms=%.2f\ninit_ms=%.2f\nopen_ms=%.2f\nfirst_callback_ms=%.2f\n", Ms(start, loaded),
-              Ms(loaded, initialised), Ms(initialised, opened), Ms(unpaused, called));
+  std::printf("driver=%s\nbuffer_frames=%d\ncallback_bytes=%d\n", driver != nullptr ? driver : "?",
+              obtained.samples, callbackBytes.load());
+  std::printf("load_ms=%.2f\ninit_ms=%.2f\nopen_ms=%.2f\nfirst_callback_ms=%.2f\n",
+              Ms(start, loaded), Ms(loaded, initialised), Ms(initialised, opened),
+              Ms(unpaused, called));
   std::printf("to_first_callback_ms=%.2f\nclose_ms=%.2f\nquit_ms=%.2f\n", Ms(start, called),
               Ms(closing, closed), Ms(closed, quit));
   return 0;

@@ -125,8 +125,9 @@ int KeepFigures(const std::string& path, int keep) {
 // cell or the one above it, in rows 1 to 24.
 bool Animated(const std::vector<std::uint8_t>& characters, int cell, std::uint32_t shown) {
   const auto isFigure = [&](int at) {
-    return at >= 0 && at < 24 * 80 && (characters[static_cast<std::size_t>(at)] == '<' ||
-                                        characters[static_cast<std::size_t>(at)] == '>');
+    return at >= 0 && at < 24 * 80 &&
+           (characters[static_cast<std::size_t>(at)] == '<' ||
+            characters[static_cast<std::size_t>(at)] == '>');
   };
   const bool slashOrBlank = shown == '/' || shown == '\\' || shown == ' ' || shown == 0;
   return slashOrBlank && (isFigure(cell) || isFigure(cell + 80));
@@ -143,7 +144,7 @@ bool ShowsPicture(const TerminalScreen& screen, const std::vector<std::uint8_t>&
       continue;
     }
     const bool blank = shown == 0 || shown == ' ' || shown == 0xA0;
-    if (code > 0x20 && code < 0x7F ? shown != code
+    if (code > 0x20 && code < 0x7F                  ? shown != code
         : code == 0x20 || code == 0 || code == 0xFF ? !blank
                                                     : blank) {
       return false;
@@ -192,7 +193,9 @@ PictureTiming AwaitPicture(PtySession& session, TerminalScreen& screen,
   return timing;
 }
 
-double Milliseconds(std::int64_t ns) { return static_cast<double>(ns) * 1e-6; }
+double Milliseconds(std::int64_t ns) {
+  return static_cast<double>(ns) * 1e-6;
+}
 
 int MeasurePicture(const Options& options) {
   const auto characters = PictureCharacters(options.folder + "/VELQUA.SCR");
@@ -221,8 +224,9 @@ int MeasurePicture(const Options& options) {
     bytes = timing.bytes;
   }
   std::sort(times.begin(), times.end());
-  std::printf("picture_runs=%zu\npicture_ms_min=%.2f\npicture_ms_median=%.2f\npicture_ms_max=%.2f\n",
-              times.size(), times.front(), times[times.size() / 2], times.back());
+  std::printf(
+      "picture_runs=%zu\npicture_ms_min=%.2f\npicture_ms_median=%.2f\npicture_ms_max=%.2f\n",
+      times.size(), times.front(), times[times.size() / 2], times.back());
   std::printf("picture_bytes=%zu\n", bytes);
   std::sort(cpu.begin(), cpu.end());
   std::printf("picture_run_cpu_ms_median=%.1f\n", cpu[cpu.size() / 2]);
@@ -302,8 +306,8 @@ int MeasureKey(const Options& options) {
     std::optional<std::int64_t> cleared;
     const std::int64_t giveUp = pressed + 5'000'000'000;
     while (!ending && NowNanoseconds() < giveUp) {
-      if (auto chunk = session.Read(0); chunk && !cleared &&
-                                        chunk->bytes.find("\x1b[2J") != std::string::npos) {
+      if (auto chunk = session.Read(0);
+          chunk && !cleared && chunk->bytes.find("\x1b[2J") != std::string::npos) {
         cleared = NowNanoseconds();
       }
       ending = session.Ended();

@@ -43,7 +43,9 @@ namespace {
   std::_Exit(127);
 }
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
 
 }  // namespace
 
@@ -96,7 +98,9 @@ void PtySession::Write(const std::string& bytes) {
   }
 }
 
-void PtySession::Signal(int signalNumber) { kill(child_, signalNumber); }
+void PtySession::Signal(int signalNumber) {
+  kill(child_, signalNumber);
+}
 
 Ending PtySession::Finish(int timeoutMilliseconds) {
   const std::int64_t deadline = NowNanoseconds() + std::int64_t{timeoutMilliseconds} * 1'000'000;

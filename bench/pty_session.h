@@ -22,9 +22,9 @@ struct Chunk {
 };
 
 struct Ending {
-  int status = 0;                // as waitpid reports it
+  int status = 0;  // as waitpid reports it
   std::int64_t wallNanoseconds = 0;
-  double cpuSeconds = 0;         // user + system
+  double cpuSeconds = 0;  // user + system
   long maxResidentKilobytes = 0;
 };
 

@@ -31,7 +31,7 @@ void BM_WholeShow_Simulated(benchmark::State& state) {
   for (auto _ : state) {
     VirtualMachine machine;
     machine.files.entries[std::string(kPictureFileName)].bytes = picture;
-    machine.streams.outputIsConsole = false;  // an error report ends it at once
+    machine.streams.outputIsConsole = false;                      // an error report ends it at once
     machine.keyboard.Script(kLastKeyNanoseconds, PcKey{13, 28});  // should the tune not end it
     Platform platform = machine.MakePlatform();
     Console console(platform);

@@ -44,7 +44,8 @@ std::vector<double> PowerSpectrum(const std::vector<double>& samples) {
   constexpr double c[4] = {0.35875, 0.48829, 0.14128, 0.01168};
   for (std::size_t i = 0; i < n; ++i) {
     const double x = 2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
-    const double window = c[0] - c[1] * std::cos(x) + c[2] * std::cos(2 * x) - c[3] * std::cos(3 * x);
+    const double window =
+        c[0] - c[1] * std::cos(x) + c[2] * std::cos(2 * x) - c[3] * std::cos(3 * x);
     a[i] = samples[i] * window;
   }
   Fft(a);

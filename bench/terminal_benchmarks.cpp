@@ -31,8 +31,9 @@ void BM_PollKey_NoKey_Terminal(benchmark::State& state) {
     TerminalDevice terminal(slave);  // closes the slave side
     PosixKeyboard keyboard(&terminal, -1, KeyDecoderOptions{});
     VirtualMachine machine;
-    Platform platform{machine.display, keyboard,           machine.streams, machine.clock,
-                      machine.files,   machine.environment, machine.tone};
+    Platform platform{machine.display, keyboard,      machine.streams,
+                      machine.clock,   machine.files, machine.environment,
+                      machine.tone};
     Console console(platform);
     console.lifetime.StartProgram([&] {
       for (auto _ : state) {

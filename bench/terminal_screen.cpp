@@ -11,7 +11,9 @@ TerminalScreen::TerminalScreen() : term_(vterm_new(25, 80)), screen_(nullptr) {
   vterm_screen_reset(screen_, 1);
 }
 
-TerminalScreen::~TerminalScreen() { vterm_free(term_); }
+TerminalScreen::~TerminalScreen() {
+  vterm_free(term_);
+}
 
 std::string TerminalScreen::Feed(const std::string& bytes) {
   vterm_input_write(term_, bytes.data(), bytes.size());

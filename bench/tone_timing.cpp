@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/tone_renderer.h"
 #include "kit/music/music_recording.h"
+#include "platform/audio/tone_renderer.h"
 
 namespace velqua::bench {
 namespace {
@@ -57,8 +57,7 @@ std::vector<float> RenderOffline() {
   const MusicRecording tune = RecordTune();
   Replay replay(tune.entries);
   ToneRenderer renderer(replay);
-  std::vector<float> samples(
-      static_cast<std::size_t>(TickStartSample(tune.endTick + 10)));
+  std::vector<float> samples(static_cast<std::size_t>(TickStartSample(tune.endTick + 10)));
   renderer.Render(samples);
   return samples;
 }
@@ -69,9 +68,8 @@ std::vector<float> RenderOffline() {
 constexpr std::size_t kQuietRun = 48;
 
 std::vector<double> Boundaries(const std::vector<float>& x) {
-  const auto peak = std::fabs(*std::max_element(x.begin(), x.end(), [](float a, float b) {
-    return std::fabs(a) < std::fabs(b);
-  }));
+  const auto peak = std::fabs(*std::max_element(
+      x.begin(), x.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }));
   const double half = peak / 1.18 / 2;  // the level is the peak less the edges' overshoot
   std::vector<double> edges;
   bool sounding = false;
@@ -114,7 +112,7 @@ struct Fit {
   std::int64_t origin = 0;     // the capture's sample at the stream's tick 0
   double worst = 1e9;          // largest error, samples
   std::size_t worstAt = 0;
-  double drift = 0;            // error of the last entry less that of the first
+  double drift = 0;  // error of the last entry less that of the first
 };
 
 // The errors of every entry when the first one starts at tick firstTick of
@@ -171,7 +169,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto samples = std::string(argv[1]) == "--offline" ? velqua::bench::RenderOffline()
-                                                          : velqua::bench::ReadCapture(argv[1]);
+                                                           : velqua::bench::ReadCapture(argv[1]);
   if (samples.empty()) {
     std::fprintf(stderr, "velqua_tone_timing: no samples in %s\n", argv[1]);
     return 2;

@@ -11,8 +11,8 @@ inline constexpr std::int64_t kTickDenominator = 1193180;
 
 // What sounds after a tick.
 struct ToneState {
-  bool running = false;         // the tick process is on
-  bool entryStarted = false;    // this tick took a new entry
+  bool running = false;           // the tick process is on
+  bool entryStarted = false;      // this tick took a new entry
   std::uint16_t frequencyHz = 0;  // 0: silence
 };
 

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/terminal/pc_charset.h"
 #include "kit/art/pc_palette.h"
 #include "kit/art/utf8_decoding.h"
+#include "platform/terminal/pc_charset.h"
 
 namespace velqua {
 
@@ -233,8 +233,7 @@ class Reader {
         return i + 1;
       } else {
         Note(start, [&] {
-          return "unfinished sequence " + Describe(content_.substr(start, i - start)) +
-                 " ignored";
+          return "unfinished sequence " + Describe(content_.substr(start, i - start)) + " ignored";
         });
         return i;
       }
@@ -258,17 +257,38 @@ class Reader {
     const int n = s.Param(0, 1);
     switch (plain ? s.final : 0) {
       case 'H':
-      case 'f': MoveTo(s.Param(0, 1) - 1, s.Param(1, 1) - 1); return;
-      case 'A': MoveTo(at_.row - n, at_.column); return;
-      case 'B': MoveTo(at_.row + n, at_.column); return;
-      case 'C': MoveTo(at_.row, at_.column + n); return;
-      case 'D': MoveTo(at_.row, at_.column - n); return;
-      case 's': saved_ = at_; return;
-      case 'u': at_ = saved_; return;
-      case 'm': Sgr(s, start); return;
-      case 'K': EraseInLine(s.Param(0, 0), start, end); return;
-      case 'J': EraseInDisplay(s.Param(0, 0), start, end); return;
-      default: break;
+      case 'f':
+        MoveTo(s.Param(0, 1) - 1, s.Param(1, 1) - 1);
+        return;
+      case 'A':
+        MoveTo(at_.row - n, at_.column);
+        return;
+      case 'B':
+        MoveTo(at_.row + n, at_.column);
+        return;
+      case 'C':
+        MoveTo(at_.row, at_.column + n);
+        return;
+      case 'D':
+        MoveTo(at_.row, at_.column - n);
+        return;
+      case 's':
+        saved_ = at_;
+        return;
+      case 'u':
+        at_ = saved_;
+        return;
+      case 'm':
+        Sgr(s, start);
+        return;
+      case 'K':
+        EraseInLine(s.Param(0, 0), start, end);
+        return;
+      case 'J':
+        EraseInDisplay(s.Param(0, 0), start, end);
+        return;
+      default:
+        break;
     }
     if (s.final == 'h' || s.final == 'l') {
       return;  // modes (line wrap, cursor) change nothing in the picture
@@ -332,17 +352,38 @@ class Reader {
 
   bool SgrSwitch(int code) {
     switch (code) {
-      case 0: pen_ = Pen{}; return true;
-      case 1: pen_.bold = true; return true;
+      case 0:
+        pen_ = Pen{};
+        return true;
+      case 1:
+        pen_.bold = true;
+        return true;
       case 5:
-      case 6: pen_.blink = true; return true;
-      case 7: pen_.reverse = true; return true;
-      case 22: pen_.bold = false; return true;
-      case 25: pen_.blink = false; return true;
-      case 27: pen_.reverse = false; return true;
-      case 39: pen_.foreground = 7; pen_.brightForeground = false; return true;
-      case 49: pen_.background = 0; pen_.brightBackground = false; return true;
-      default: return false;
+      case 6:
+        pen_.blink = true;
+        return true;
+      case 7:
+        pen_.reverse = true;
+        return true;
+      case 22:
+        pen_.bold = false;
+        return true;
+      case 25:
+        pen_.blink = false;
+        return true;
+      case 27:
+        pen_.reverse = false;
+        return true;
+      case 39:
+        pen_.foreground = 7;
+        pen_.brightForeground = false;
+        return true;
+      case 49:
+        pen_.background = 0;
+        pen_.brightBackground = false;
+        return true;
+      default:
+        return false;
     }
   }
 
@@ -423,8 +464,8 @@ AnsiArt ReadAnsiArt(ByteView file, ArtEncoding encoding) {
     content = content.substr(0, art.sauce->start);
   }
   const bool ice = art.sauce && art.sauce->CharacterArt() && art.sauce->IceColours();
-  art.utf8 = encoding == ArtEncoding::Utf8 ||
-             (encoding == ArtEncoding::Detect && LooksLikeUtf8(content));
+  art.utf8 =
+      encoding == ArtEncoding::Utf8 || (encoding == ArtEncoding::Detect && LooksLikeUtf8(content));
   Reader(content, ice, art.utf8, art).Run();
   return art;
 }

@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "console/byte_string.h"
-#include "platform/cells.h"
 #include "kit/art/sauce_record.h"
+#include "platform/cells.h"
 
 namespace velqua {
 
@@ -51,14 +51,14 @@ enum class ArtEncoding { Detect, PcCharacterSet, Utf8 };
 inline constexpr std::size_t kArtNotesKept = 20;
 
 struct AnsiArt {
-  CellGrid cells;                     // rows beyond 25 are not kept
-  int rows = 0;                       // rows the art writes, also beyond 25
+  CellGrid cells;  // rows beyond 25 are not kept
+  int rows = 0;    // rows the art writes, also beyond 25
   std::optional<SauceRecord> sauce;
-  int brightBackgroundCells = 0;      // cells stored with bit 7 for a bright background
-  std::vector<ArtNote> notes;         // sequences ignored, characters the set lacks
-  std::size_t notesNotKept = 0;       // notes beyond the first kArtNotesKept
-  bool utf8 = false;                  // read as UTF-8
-  int mappedColours = 0;              // 256-colour and truecolour SGRs brought down to 16
+  int brightBackgroundCells = 0;  // cells stored with bit 7 for a bright background
+  std::vector<ArtNote> notes;     // sequences ignored, characters the set lacks
+  std::size_t notesNotKept = 0;   // notes beyond the first kArtNotesKept
+  bool utf8 = false;              // read as UTF-8
+  int mappedColours = 0;          // 256-colour and truecolour SGRs brought down to 16
 };
 
 AnsiArt ReadAnsiArt(ByteView file, ArtEncoding encoding = ArtEncoding::Detect);

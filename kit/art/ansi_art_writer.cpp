@@ -9,10 +9,12 @@ namespace velqua {
 
 namespace {
 
-constexpr std::uint8_t kReaderAttribute = 0x07;  // where every reader starts
+constexpr std::uint8_t kReaderAttribute = 0x07;   // where every reader starts
 constexpr Cell kUntouched{32, kReaderAttribute};  // a cell the reader never wrote
 
-std::string Sgr(const std::string& codes) { return codes.empty() ? "" : "\x1b[" + codes + "m"; }
+std::string Sgr(const std::string& codes) {
+  return codes.empty() ? "" : "\x1b[" + codes + "m";
+}
 
 void AddCode(std::string& codes, int code) {
   codes += (codes.empty() ? "" : ";") + std::to_string(code);
@@ -73,8 +75,7 @@ int LastColumnToWrite(const CellGrid& cells, int row) {
 }  // namespace
 
 bool ArtCarries(std::uint8_t character) {
-  return character != 9 && character != 10 && character != 13 && character != 26 &&
-         character != 27;
+  return character != 9 && character != 10 && character != 13 && character != 26 && character != 27;
 }
 
 WrittenArt WriteAnsiArt(const CellGrid& cells, ArtCharacters characters) {
@@ -95,8 +96,7 @@ WrittenArt WriteAnsiArt(const CellGrid& cells, ArtCharacters characters) {
     }
     for (int column = 0; column <= last; column++) {
       const Cell cell = cells[static_cast<std::size_t>(CellIndex(row + 1, column + 1))];
-      text += terminal ? TerminalSgrChange(pen, cell.attribute)
-                       : ArtSgrChange(pen, cell.attribute);
+      text += terminal ? TerminalSgrChange(pen, cell.attribute) : ArtSgrChange(pen, cell.attribute);
       pen = cell.attribute;
       if (terminal) {
         // 0xFF as the no-break space it is, not the display's plain blank,

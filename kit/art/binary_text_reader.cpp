@@ -37,9 +37,8 @@ CellArt ReadBinaryText(ByteView file, std::optional<int> givenWidth) {
   }
   const std::size_t rowBytes = 2 * static_cast<std::size_t>(width);
   const int height = static_cast<int>((data.size() + rowBytes - 1) / rowBytes);
-  CellArt art = LayCells(data, width, height, [ice](std::uint8_t attribute) {
-    return PlainAttribute(attribute, ice);
-  });
+  CellArt art = LayCells(data, width, height,
+                         [ice](std::uint8_t attribute) { return PlainAttribute(attribute, ice); });
   // Nothing says how wide the art is: where the convention's 160 columns do
   // not fit it, say how to give its width.
   if (!widthKnown && !art.warnings.empty()) {

@@ -13,15 +13,15 @@
 namespace velqua {
 
 struct SauceRecord {
-  std::string title;   // blanks at the end removed
+  std::string title;  // blanks at the end removed
   std::string author;
   std::string group;
-  std::uint8_t dataType = 0;   // 1: character art, 5: BinaryText
-  std::uint8_t fileType = 0;   // with character art: 0 ASCII, 1 ANSI, 2 ANSiMation
-  std::uint16_t width = 0;     // TInfo1: columns, with character art
-  std::uint16_t height = 0;    // TInfo2: rows, with character art
-  std::uint8_t flags = 0;      // TFlags; bit 0: iCE colours (blink off, 16 backgrounds)
-  std::size_t start = 0;       // where the record, or its comment block, begins
+  std::uint8_t dataType = 0;  // 1: character art, 5: BinaryText
+  std::uint8_t fileType = 0;  // with character art: 0 ASCII, 1 ANSI, 2 ANSiMation
+  std::uint16_t width = 0;    // TInfo1: columns, with character art
+  std::uint16_t height = 0;   // TInfo2: rows, with character art
+  std::uint8_t flags = 0;     // TFlags; bit 0: iCE colours (blink off, 16 backgrounds)
+  std::size_t start = 0;      // where the record, or its comment block, begins
 
   bool IceColours() const { return (flags & 1) != 0; }
   bool CharacterArt() const { return dataType == 1; }

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/kit_error.h"
 #include "kit/art/pc_palette.h"
 #include "kit/art/sauce_record.h"
+#include "kit/kit_error.h"
 
 namespace velqua {
 
@@ -28,8 +28,8 @@ std::array<int, 16> MapPalette(ByteView palette) {
   for (std::size_t i = 0; i < pc.size(); i++) {
     // 6-bit levels, as the VGA's DAC takes them.
     auto level = [&](std::size_t k) {
-      return static_cast<std::uint8_t>((static_cast<std::uint8_t>(palette[3 * i + k]) & 63) *
-                                       255 / 63);
+      return static_cast<std::uint8_t>((static_cast<std::uint8_t>(palette[3 * i + k]) & 63) * 255 /
+                                       63);
     };
     pc[i] = NearestPcColour({level(0), level(1), level(2)});
   }
@@ -97,7 +97,8 @@ Layout ReadLayout(const std::string& name, ByteView file) {
   if (file.size() < kHeaderBytes) {
     throw KitFailure(cut + "header");
   }
-  Layout layout{Word(file, 5), Word(file, 7), static_cast<std::uint8_t>(file[10]), {}, kHeaderBytes, {}};
+  Layout layout{
+      Word(file, 5), Word(file, 7), static_cast<std::uint8_t>(file[10]), {}, kHeaderBytes, {}};
   if (layout.width == 0 || layout.height == 0) {
     throw KitFailure(name + ": the XBin file holds no cells (" + std::to_string(layout.width) +
                      " x " + std::to_string(layout.height) + ")");
@@ -128,8 +129,9 @@ Layout ReadLayout(const std::string& name, ByteView file) {
                            " characters is not used: the show draws the PC's own");
   }
   if ((layout.flags & kFont512) != 0) {
-    layout.notes.push_back("with 512 characters, attribute bit 3 picks the font: the "
-                           "foregrounds keep 8 colours");
+    layout.notes.push_back(
+        "with 512 characters, attribute bit 3 picks the font: the "
+        "foregrounds keep 8 colours");
   }
   return layout;
 }
@@ -150,9 +152,9 @@ CellArt ReadXBin(const std::string& name, ByteView file) {
         layout.colours[static_cast<std::size_t>(ice ? attribute >> 4 : (attribute >> 4) & 7)];
     const bool bright = background >= 8;
     const bool blink = !ice && (attribute & 0x80) != 0;
-    return ScreenAttribute{
-        static_cast<std::uint8_t>(foreground | (background & 7) << 4 | (bright || blink ? 0x80 : 0)),
-        bright};
+    return ScreenAttribute{static_cast<std::uint8_t>(foreground | (background & 7) << 4 |
+                                                     (bright || blink ? 0x80 : 0)),
+                           bright};
   };
   CellArt art;
   if ((layout.flags & kCompressed) != 0) {

@@ -57,7 +57,8 @@ constexpr CommandSpec kCommands[] = {
      "OUT.SCR may be - for standard output (--force writes to a terminal).\n\n"
      "Example:\n  velqua-kit scr from-text assets/velqua.txt assets/velqua.colours VELQUA.SCR\n",
      3, 3, "--force", "", RunScrFromText},
-    {"scr", "to-ans", "IN.SCR [--utf8] [--force]", "a screen image file as ANSI art on standard output",
+    {"scr", "to-ans", "IN.SCR [--utf8] [--force]",
+     "a screen image file as ANSI art on standard output",
      "Writes the picture, as the show's loader puts it on the screen, as ANSI art:\n"
      "in the PC character set, which `scr from-ans` reads back into the same file;\n"
      "with --utf8 in UTF-8 with the PC glyphs, for a terminal. Characters that\n"
@@ -136,7 +137,8 @@ constexpr CommandSpec kCommands[] = {
      "Example:\n  velqua-kit tune play\n",
      0, 0, "", "", RunTunePlay},
 #if VELQUA_KIT_PICTURES
-    {"scr", "png", "IN OUT.png [--scale N]", "a picture as a PNG image, as the PC's screen shows it",
+    {"scr", "png", "IN OUT.png [--scale N]",
+     "a picture as a PNG image, as the PC's screen shows it",
      "Draws the picture as the show's loader puts it on the screen, the way the\n"
      "PC's colour text mode shows it: 720 x 400 pixels, 9 x 16 a character in the\n"
      "PC font (the line-drawing characters C0h-DFh carried into the ninth\n"
@@ -223,7 +225,9 @@ constexpr LeftOutCommand kLeftOut[] = {
 
 }  // namespace
 
-std::span<const CommandSpec> KitCommands() { return kCommands; }
+std::span<const CommandSpec> KitCommands() {
+  return kCommands;
+}
 
 const char* LeftOutBecause(std::string_view group, std::string_view name) {
   for (const LeftOutCommand& command : kLeftOut) {

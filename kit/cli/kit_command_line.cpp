@@ -8,8 +8,8 @@
 
 #include "console/visible_text.h"
 #include "kit/cli/command_table.h"
-#include "kit/kit_error.h"
 #include "kit/cli/mml_reference.h"
+#include "kit/kit_error.h"
 
 namespace velqua {
 
@@ -72,7 +72,9 @@ std::string HelpOf(const CommandSpec& command) {
          (synopsis.empty() ? "" : " " + synopsis) + "\n\n" + command.help;
 }
 
-bool IsHelp(std::string_view argument) { return argument == "--help" || argument == "-h"; }
+bool IsHelp(std::string_view argument) {
+  return argument == "--help" || argument == "-h";
+}
 
 bool Listed(const char* list, std::string_view word) {
   std::istringstream words(list);
@@ -196,15 +198,13 @@ std::string Printable(std::string_view message) {
   return text;
 }
 
-void PrintWarnings(KitStreams& io, const std::vector<std::string>& warnings,
-                   std::size_t unlisted) {
+void PrintWarnings(KitStreams& io, const std::vector<std::string>& warnings, std::size_t unlisted) {
   const std::size_t shown = std::min(warnings.size(), kWarningsShown);
   for (std::size_t i = 0; i < shown; i++) {
     io.err << kProgram << ": warning: " << Printable(warnings[i]) << "\n";
   }
   if (warnings.size() + unlisted > shown) {
-    io.err << kProgram << ": warning: " << warnings.size() + unlisted - shown
-           << " more warnings\n";
+    io.err << kProgram << ": warning: " << warnings.size() + unlisted - shown << " more warnings\n";
   }
 }
 

@@ -33,7 +33,7 @@ struct CommandSpec {
   const char* help;      // the rest of `COMMAND --help`, with an example
   std::size_t minimumOperands;
   std::size_t maximumOperands;
-  const char* flags;        // options without a value, blank-separated
+  const char* flags;         // options without a value, blank-separated
   const char* valueOptions;  // options that take a value
   CommandRunner run;
 };

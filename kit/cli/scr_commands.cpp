@@ -9,16 +9,16 @@
 #include "kit/art/ansi_art_reader.h"
 #include "kit/art/ansi_art_writer.h"
 #include "kit/art/binary_text_reader.h"
+#include "kit/art/xbin_reader.h"
 #include "kit/cli/kit_commands.h"
 #include "kit/cli/show_options.h"
+#include "kit/cli/terminal_preview.h"
+#include "kit/files/input_files.h"
 #include "kit/kit_error.h"
 #include "kit/picture/file_kind.h"
-#include "kit/files/input_files.h"
 #include "kit/picture/picture_report.h"
 #include "kit/picture/picture_text.h"
 #include "kit/picture/screen_image_file.h"
-#include "kit/cli/terminal_preview.h"
-#include "kit/art/xbin_reader.h"
 
 namespace velqua {
 
@@ -49,9 +49,10 @@ std::vector<std::string> ArtWarnings(const std::string& name, const AnsiArt& art
                        " columns; the art is read on 80 columns");
   }
   if (art.mappedColours > 0) {
-    warnings.push_back(name + ": " + Count(static_cast<std::size_t>(art.mappedColours),
-                                           "256-colour or truecolour SGR") +
-                       " brought down to the nearest of the 16 PC colours");
+    warnings.push_back(
+        name + ": " +
+        Count(static_cast<std::size_t>(art.mappedColours), "256-colour or truecolour SGR") +
+        " brought down to the nearest of the 16 PC colours");
   }
   if (art.brightBackgroundCells > 0) {
     warnings.push_back(BrightBackgroundWarning(name, art.brightBackgroundCells));
@@ -94,8 +95,8 @@ int WriteCellArt(const CommandArguments& arguments, ByteView input, const CellAr
 std::string CellList(const std::vector<CellPosition>& cells) {
   std::string text;
   for (std::size_t i = 0; i < cells.size() && i < kBlankedListed; i++) {
-    text += (i == 0 ? "" : ", ") + std::to_string(cells[i].row) + "," +
-            std::to_string(cells[i].column);
+    text +=
+        (i == 0 ? "" : ", ") + std::to_string(cells[i].row) + "," + std::to_string(cells[i].column);
   }
   if (cells.size() > kBlankedListed) {
     text += " and " + std::to_string(cells.size() - kBlankedListed) + " more";
@@ -169,7 +170,8 @@ int RunScrToAns(const CommandArguments& arguments, KitStreams& io) {
   if (!art.blanked.empty()) {
     PrintWarnings(io, {in + ": " + Count(art.blanked.size(), "cell") +
                        " with a character that ANSI readers act on (9, 10, 13, 26 or "
-                       "27), written as blanks: " + CellList(art.blanked)});
+                       "27), written as blanks: " +
+                       CellList(art.blanked)});
   }
   return 0;
 }

@@ -31,7 +31,8 @@ CellGrid LoadPictureForShow(const std::string& path, KitStreams& io) {
 int RunScrPng(const CommandArguments& arguments, KitStreams& io) {
   const int scale = NumberOption(arguments, "--scale", 1, kLargestPictureScale, 1);
   const CellGrid cells = LoadPictureForShow(arguments.operands[0], io);
-  WriteOutputFile(arguments.operands[1], MakePngFile(ScaleImage(RasterizeTextScreen(cells), scale)));
+  WriteOutputFile(arguments.operands[1],
+                  MakePngFile(ScaleImage(RasterizeTextScreen(cells), scale)));
   return 0;
 }
 

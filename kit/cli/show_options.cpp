@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
-#include <system_error>
 #include <string_view>
+#include <system_error>
 
 #include "console/error_messages.h"
-#include "platform/posix/installed_picture.h"
-#include "platform/posix/posix_clock.h"
 #include "kit/kit_error.h"
 #include "kit/picture/picture_input.h"
+#include "platform/posix/installed_picture.h"
+#include "platform/posix/posix_clock.h"
 
 namespace velqua {
 
@@ -81,8 +81,8 @@ int NumberOption(const CommandArguments& arguments, const std::string& name, int
 
 std::string MissingPictureText(const std::string& folder,
                                const std::optional<std::string>& installed) {
-  std::string text = std::string(kShowPictureName) + ": no picture in " + folder +
-                     "; give one with --picture P";
+  std::string text =
+      std::string(kShowPictureName) + ": no picture in " + folder + "; give one with --picture P";
   if (installed) {
     text += " (the show's own picture is " + *installed + ")";
   }
@@ -95,12 +95,11 @@ ShowRecording RecordShowOfOptions(const CommandArguments& arguments, KitStreams&
   // The show's own name in a folder without it: as the show does, say where
   // it was looked for and where the installed picture is.
   std::error_code error;
-  if (!arguments.Has("--picture") &&
-      std::filesystem::symlink_status(picture, error).type() ==
-          std::filesystem::file_type::not_found) {
+  if (!arguments.Has("--picture") && std::filesystem::symlink_status(picture, error).type() ==
+                                         std::filesystem::file_type::not_found) {
     const auto folder = std::filesystem::current_path(error);
-    throw KitFailure(MissingPictureText(error ? "the current folder" : folder.string(),
-                                        InstalledPicture()));
+    throw KitFailure(
+        MissingPictureText(error ? "the current folder" : folder.string(), InstalledPicture()));
   }
   const PictureForShow input = ReadPictureForShow(picture);
   PrintWarnings(io, input.warnings, input.warningsNotListed);

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/clock.h"
 #include "kit/cli/kit_command_line.h"
 #include "kit/media/show_recording.h"
+#include "platform/clock.h"
 
 namespace velqua {
 
@@ -21,7 +21,6 @@ TimeOfDay StartTimeOption(const CommandArguments& arguments);
 
 // --picture, or VELQUA.SCR in the current folder, as the show reads it.
 std::string PictureOption(const CommandArguments& arguments);
-
 
 // Why the show's picture was not found in the folder (the current one),
 // with the installed picture's path when there is one.

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "kit/cli/kit_commands.h"
-#include "kit/kit_error.h"
-#include "kit/files/output_file.h"
 #include "kit/cli/show_options.h"
+#include "kit/files/output_file.h"
+#include "kit/kit_error.h"
 #include "kit/media/video_file.h"
 
 namespace velqua {

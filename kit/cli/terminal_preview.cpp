@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "platform/posix/posix_machine.h"
 #include "platform/audio/offline_tone_output.h"
+#include "platform/posix/posix_machine.h"
 #include "platform/virtual/virtual_machine.h"
 
 namespace velqua {
@@ -37,8 +37,8 @@ std::optional<int> ShowOnTerminal(ByteView file) {
       return std::nullopt;
     }
     const Platform terminal = machine.MakePlatform(tone);
-    Platform platform{terminal.display, terminal.keyboard, streams, terminal.clock,
-                      files,            environment,       tone};
+    Platform platform{
+        terminal.display, terminal.keyboard, streams, terminal.clock, files, environment, tone};
     Console console(platform);
     console.lifetime.StartProgram([&console] {
       console.image.LoadScreenImage(kPictureName);

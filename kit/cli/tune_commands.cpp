@@ -16,6 +16,8 @@ int RunTuneRender(const CommandArguments& arguments, KitStreams&) {
   return 0;
 }
 
-int RunTunePlay(const CommandArguments&, KitStreams&) { return PlayMusic(RecordTune(), "tune play"); }
+int RunTunePlay(const CommandArguments&, KitStreams&) {
+  return PlayMusic(RecordTune(), "tune play");
+}
 
 }  // namespace velqua

@@ -44,7 +44,9 @@ EndingSignalsHeld::EndingSignalsHeld() : held_(EndingSignalsToHold()) {
   pthread_sigmask(SIG_BLOCK, &held_, &saved_);
 }
 
-EndingSignalsHeld::~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+EndingSignalsHeld::~EndingSignalsHeld() {
+  pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
 
 bool EndingSignalsHeld::Pending() const {
   sigset_t pending;

@@ -268,7 +268,9 @@ void OutputFile::CloseOutput() {
   }
 }
 
-void OutputFile::Fail(int error) { Fail(std::strerror(error)); }
+void OutputFile::Fail(int error) {
+  Fail(std::strerror(error));
+}
 
 void OutputFile::Fail(const std::string& reason) {
   Discard();

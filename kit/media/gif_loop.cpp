@@ -21,8 +21,8 @@ struct Stretch {
   std::int64_t from = 0;
   std::int64_t to = 0;  // the next change, not included
   const VirtualDisplay::Frame* frame = nullptr;
-  bool blinks = false;         // blinking cells, or a cursor shown
-  bool cursorShown = false;    // the cursor's own blink shows too
+  bool blinks = false;       // blinking cells, or a cursor shown
+  bool cursorShown = false;  // the cursor's own blink shows too
 };
 
 // Whether two phases of the blink look the same on the stretch's screen.
@@ -132,7 +132,8 @@ std::optional<GifLoop> LoopBetween(const Stretch& a, const Stretch& b, std::int6
     return same;
   }
   GifLoop held{a.from, b.from, true, std::nullopt, {}};
-  const std::int64_t step = a.cursorShown ? kRetracesPerCharacterBlink / 2 : kRetracesPerCharacterBlink;
+  const std::int64_t step =
+      a.cursorShown ? kRetracesPerCharacterBlink / 2 : kRetracesPerCharacterBlink;
   const std::int64_t lastChange = RetraceStart(RetracesBy(b.from - 1) / step * step);
   if (lastChange > a.from) {
     held.blinkHeldFrom = lastChange;

@@ -1,9 +1,9 @@
 #include "kit/media/show_recording.h"
 
 #include "console/console.h"
+#include "kit/music/entry_tap.h"
 #include "platform/terminal/terminal_renderer.h"
 #include "show/show.h"
-#include "kit/music/entry_tap.h"
 
 namespace velqua {
 
@@ -134,8 +134,8 @@ ShowRecording RecordShow(ByteView pictureFile, TimeOfDay startTime) {
   NobodyAtTheKeyboard keyboard(machine, display);
   OpenTickTone opening(machine);
   EntryTap recorder(opening);
-  Platform platform{display,       keyboard,            streams, machine.clock,
-                    machine.files, machine.environment, recorder};
+  Platform platform{display, keyboard, streams, machine.clock, machine.files, machine.environment,
+                    recorder};
   Console console(platform);
   recorder.Watch(console.queue);
   Show show(console);

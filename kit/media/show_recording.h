@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/byte_string.h"
+#include "kit/music/music_recording.h"
 #include "platform/clock.h"
 #include "platform/virtual/virtual_machine.h"
-#include "kit/music/music_recording.h"
 
 namespace velqua {
 
@@ -24,12 +24,12 @@ struct TerminalWrite {
 };
 
 struct ShowRecording {
-  std::vector<VirtualDisplay::Frame> frames;  // every change of the display
-  std::vector<TerminalWrite> terminal;        // 80 x 25, UTF-8, the exact VGA palette
-  MusicRecording music;                       // ticks counted from the tone's opening
-  std::int64_t toneOpenedTick = 0;            // the time base's tick when it opened
-  std::int64_t endNanoseconds = 0;            // when the program ended
-  int errorCode = 0;                          // the run-time error it ended with, or 0
+  std::vector<VirtualDisplay::Frame> frames;      // every change of the display
+  std::vector<TerminalWrite> terminal;            // 80 x 25, UTF-8, the exact VGA palette
+  MusicRecording music;                           // ticks counted from the tone's opening
+  std::int64_t toneOpenedTick = 0;                // the time base's tick when it opened
+  std::int64_t endNanoseconds = 0;                // when the program ended
+  int errorCode = 0;                              // the run-time error it ended with, or 0
   std::optional<std::int64_t> promptNanoseconds;  // when the key prompt began to wait
 };
 

@@ -1,7 +1,7 @@
 #include "kit/media/show_soundtrack.h"
 
-#include "platform/audio/tone_renderer.h"
 #include "kit/music/sample_rendering.h"
+#include "platform/audio/tone_renderer.h"
 
 namespace velqua {
 

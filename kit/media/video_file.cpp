@@ -12,11 +12,11 @@ extern "C" {
 #include <map>
 #include <memory>
 
-#include "platform/audio/tone_renderer.h"
 #include "kit/kit_error.h"
-#include "kit/raster/raster_timeline.h"
 #include "kit/media/show_soundtrack.h"
 #include "kit/media/yuv_picture.h"
+#include "kit/raster/raster_timeline.h"
+#include "platform/audio/tone_renderer.h"
 
 namespace velqua {
 
@@ -51,19 +51,18 @@ struct ContainerCodecs {
 // VP9 at its realtime speed and a coarse quality leaves a ghost of blinking
 // text in its off phase (luma 18 off on blue); tuned for screen content and
 // at a finer quality, flat cells come back within 8 (a file 5 % larger).
-constexpr ContainerCodecs kWebM = {
-    "webm",
-    "libvpx-vp9",
-    "libopus",
-    96000,
-    {1, 1000},  // Matroska's own unit, and it keeps no average rate
-    1.0f,
-    {{"deadline", "realtime"},
-     {"cpu-used", "8"},
-     {"crf", "20"},
-     {"tile-columns", "0"},
-     {"tune-content", "screen"}},
-    {{"application", "audio"}}};
+constexpr ContainerCodecs kWebM = {"webm",
+                                   "libvpx-vp9",
+                                   "libopus",
+                                   96000,
+                                   {1, 1000},  // Matroska's own unit, and it keeps no average rate
+                                   1.0f,
+                                   {{"deadline", "realtime"},
+                                    {"cpu-used", "8"},
+                                    {"crf", "20"},
+                                    {"tile-columns", "0"},
+                                    {"tune-content", "screen"}},
+                                   {{"application", "audio"}}};
 constexpr ContainerCodecs kMp4 = {
     "mp4",
     "libx264",
@@ -435,8 +434,7 @@ ByteString MakeShowVideo(const ShowRecording& recording, VideoContainer containe
   Encoder audio(muxer.format, OpenSoundEncoder(codecs, muxer.format));
   Check(avformat_write_header(muxer.format, nullptr), "the container's header");
   PictureSender pictures(video, width, height);
-  SoundSender samples(audio, std::move(sound), codecs.soundGain,
-                      container == VideoContainer::WebM);
+  SoundSender samples(audio, std::move(sound), codecs.soundGain, container == VideoContainer::WebM);
   SendShow(recording, end, scale, tickNanoseconds, pictures, samples);
   video.Send(nullptr);
   audio.Send(nullptr);

@@ -4,8 +4,8 @@
 // SIGQUIT) stops it at once, with the device closed before the program ends.
 #pragma once
 
-#include "platform/sdl/sdl_tone_output.h"
 #include "kit/music/music_recording.h"
+#include "platform/sdl/sdl_tone_output.h"
 
 namespace velqua {
 

@@ -23,10 +23,9 @@ ToneState EntryTap::Tick() noexcept {
   const ToneState state = client_->Tick();
   ticks_++;
   if (state.entryStarted) {
-    const EntryKind kind =
-        queue_->waitingNotes() < notesBefore ? EntryKind::Note : EntryKind::Gap;
-    taken_.push_back({kind, static_cast<std::uint16_t>(queue_->ticksLeft()), state.frequencyHz,
-                      ticks_});
+    const EntryKind kind = queue_->waitingNotes() < notesBefore ? EntryKind::Note : EntryKind::Gap;
+    taken_.push_back(
+        {kind, static_cast<std::uint16_t>(queue_->ticksLeft()), state.frequencyHz, ticks_});
     sounding_ = true;
   } else if (!state.running && sounding_) {
     endTick_ = ticks_;

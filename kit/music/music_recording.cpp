@@ -1,9 +1,9 @@
 #include "kit/music/music_recording.h"
 
 #include "console/console.h"
+#include "kit/picture/screen_image_file.h"
 #include "platform/virtual/virtual_machine.h"
 #include "show/show.h"
-#include "kit/picture/screen_image_file.h"
 
 namespace velqua {
 
@@ -13,7 +13,7 @@ namespace {
 struct RecordingMachine {
   VirtualMachine machine;
   EntryTap recorder{machine.tone};
-  Platform platform{machine.display, machine.keyboard, machine.streams, machine.clock,
+  Platform platform{machine.display, machine.keyboard,    machine.streams, machine.clock,
                     machine.files,   machine.environment, recorder};
   Console console{platform};
 

@@ -12,8 +12,8 @@
 namespace velqua {
 
 struct MusicRecording {
-  std::vector<RecordedEntry> entries;  // in the order they sounded
-  std::int64_t endTick = 0;            // where the sound stopped
+  std::vector<RecordedEntry> entries;   // in the order they sounded
+  std::int64_t endTick = 0;             // where the sound stopped
   std::optional<MusicFailure> failure;  // the string the player refused
   std::size_t failedString = 0;         // 0-based index of that string
 };

@@ -15,8 +15,8 @@ struct NumberRule {
   int lowest, highest;
 };
 constexpr NumberRule kNumberRules[] = {
-    {'T', "tempo", 32, 255},      {'O', "octave", 0, 6},         {'L', "length", 1, 64},
-    {'P', "rest length", 0, 64},  {'N', "note number", 0, 84},
+    {'T', "tempo", 32, 255},     {'O', "octave", 0, 6},       {'L', "length", 1, 64},
+    {'P', "rest length", 0, 64}, {'N', "note number", 0, 84},
 };
 constexpr int kLongestNoteLength = 64;
 constexpr std::size_t kReferenceBytes = 3;
@@ -30,7 +30,9 @@ const NumberRule* RuleOf(char command) {
   return nullptr;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // One command of the string as written: [start, end) and its letter.
 struct Command {
@@ -174,7 +176,8 @@ std::string NoteReason(char letter, ByteView arguments) {
 std::string Reason(const Command& command, ByteView text, const MusicFailure& failure) {
   const ByteView arguments = text.substr(command.start + 1, command.end - command.start - 1);
   if (failure.code == 13) {
-    return command.letter == 'X' ? "\"X\" needs a string variable" : "\"=\" needs a numeric variable";
+    return command.letter == 'X' ? "\"X\" needs a string variable"
+                                 : "\"=\" needs a numeric variable";
   }
   if (failure.code == 7) {
     return "substrings nest five deep at most";

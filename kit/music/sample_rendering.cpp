@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/audio/tone_renderer.h"
 #include "kit/music/tick_replay.h"
+#include "platform/audio/tone_renderer.h"
 
 namespace velqua {
 

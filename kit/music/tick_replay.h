@@ -7,8 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "platform/tone_output.h"
 #include "kit/music/music_recording.h"
+#include "platform/tone_output.h"
 
 namespace velqua {
 

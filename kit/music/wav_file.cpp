@@ -27,8 +27,8 @@ ByteString MakeWavHeader(std::uint64_t sampleCount, std::uint32_t sampleRateHz) 
   Append(bytes, 1, 2);   // one channel
   Append(bytes, sampleRateHz, 4);
   Append(bytes, sampleRateHz * kBytesPerSample, 4);  // bytes per second
-  Append(bytes, kBytesPerSample, 2);                  // bytes per frame
-  Append(bytes, 16, 2);                               // bits per sample
+  Append(bytes, kBytesPerSample, 2);                 // bytes per frame
+  Append(bytes, 16, 2);                              // bits per sample
   bytes += "data";
   Append(bytes, dataBytes, 4);
   return bytes;

@@ -1,9 +1,9 @@
 #include "kit/music/wav_output.h"
 
-#include "platform/audio/tone_renderer.h"
 #include "kit/kit_error.h"
 #include "kit/music/sample_rendering.h"
 #include "kit/music/wav_file.h"
+#include "platform/audio/tone_renderer.h"
 
 namespace velqua {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "kit/music/music_recording.h"
 #include "kit/files/output_file.h"
+#include "kit/music/music_recording.h"
 
 namespace velqua {
 

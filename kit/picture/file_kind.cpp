@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "kit/kit_error.h"
 #include "kit/art/sauce_record.h"
-#include "kit/picture/screen_image_file.h"
 #include "kit/art/xbin_reader.h"
+#include "kit/kit_error.h"
+#include "kit/picture/screen_image_file.h"
 
 namespace velqua {
 
@@ -48,13 +48,20 @@ FileKind KindOf(ByteView file) {
 
 std::string DescribeKind(FileKind kind, ByteView file) {
   switch (kind) {
-    case FileKind::Empty: return "it is empty";
-    case FileKind::ScreenImage: return "it is a screen image file";
-    case FileKind::XBin: return "it is an XBin file (`velqua-kit scr from-xbin` reads it)";
-    case FileKind::BinaryText: return "it is BIN art (`velqua-kit scr from-bin` reads it)";
-    case FileKind::AnsiArt: return "it looks like ANSI art (`velqua-kit scr from-ans` reads it)";
-    case FileKind::Text: return "it looks like text (`velqua-kit scr from-ans` reads it as art)";
-    case FileKind::Other: break;
+    case FileKind::Empty:
+      return "it is empty";
+    case FileKind::ScreenImage:
+      return "it is a screen image file";
+    case FileKind::XBin:
+      return "it is an XBin file (`velqua-kit scr from-xbin` reads it)";
+    case FileKind::BinaryText:
+      return "it is BIN art (`velqua-kit scr from-bin` reads it)";
+    case FileKind::AnsiArt:
+      return "it looks like ANSI art (`velqua-kit scr from-ans` reads it)";
+    case FileKind::Text:
+      return "it looks like text (`velqua-kit scr from-ans` reads it as art)";
+    case FileKind::Other:
+      break;
   }
   char text[96];
   std::snprintf(text, sizeof text, "it begins with %02Xh, where a screen image file has FDh",

@@ -11,8 +11,8 @@ namespace velqua {
 enum class FileKind { Empty, ScreenImage, XBin, BinaryText, AnsiArt, Text, Other };
 
 // A screen image file begins with its kind marker FDh; an XBin file with
-// "XBIN" and 1Ah; BIN says so in a SAUCE record (data type 5); ANSI art has an ESC [ sequence or a SAUCE record; text is
-// printable bytes and line ends (UTF-8 or the PC set) and nothing else.
+// "XBIN" and 1Ah; BIN says so in a SAUCE record (data type 5); ANSI art has an ESC [ sequence or a
+// SAUCE record; text is printable bytes and line ends (UTF-8 or the PC set) and nothing else.
 FileKind KindOf(ByteView file);
 
 // "it is empty", "it looks like ANSI art (`velqua-kit scr from-ans` reads

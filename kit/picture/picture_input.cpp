@@ -29,8 +29,7 @@ PictureForShow ReadPictureForShow(const std::string& path) {
   const AnsiArt art = ReadAnsiArt(file);
   PictureForShow picture{MakeScreenImage(art.cells), {}, art.notesNotKept};
   for (const ArtNote& note : art.notes) {
-    picture.warnings.push_back(path + ": offset " + std::to_string(note.offset) + ": " +
-                               note.text);
+    picture.warnings.push_back(path + ": offset " + std::to_string(note.offset) + ": " + note.text);
   }
   return picture;
 }

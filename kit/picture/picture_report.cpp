@@ -92,7 +92,8 @@ void WarnAboutFigures(const std::string& name, const CellGrid& cells,
                          " when it animates it (its animation needs the row above)");
     }
     if (figure.row == 2) {
-      warnings.push_back(where + ": started with the cursor on row 25, the show scrolls the "
+      warnings.push_back(where +
+                         ": started with the cursor on row 25, the show scrolls the "
                          "picture up one row, which puts this figure in row 1");
     }
     if (figure.row < 2) {
@@ -146,13 +147,14 @@ PictureReport DescribePicture(const std::string& name, ByteView file) {
   PictureReport report;
   std::string& text = report.text;
   text += name + ": screen image file of " + std::to_string(file.size()) + " bytes\n";
-  text += "  kind marker  " + Hex(header->kindMarker, 2) + "h" +
-          (header->kindMarker == kScreenImageKindMarker ? "" : " (the loader does not look at it)") +
-          "\n";
+  text +=
+      "  kind marker  " + Hex(header->kindMarker, 2) + "h" +
+      (header->kindMarker == kScreenImageKindMarker ? "" : " (the loader does not look at it)") +
+      "\n";
   text += "  segment      " + Hex(header->segment, 4) + "h\n";
   text += "  offset       " + Hex(header->offset, 4) + "h\n";
-  text += "  length       " + std::to_string(header->length) + " bytes (" +
-          Hex(header->length, 4) + "h)\n";
+  text += "  length       " + std::to_string(header->length) + " bytes (" + Hex(header->length, 4) +
+          "h)\n";
   if (header->length > 0) {
     text += "  address      " + Hex(header->AddressOf(0), 5) + "h to " +
             Hex(header->AddressOf(header->length - 1u), 5) + "h\n";
@@ -160,8 +162,7 @@ PictureReport DescribePicture(const std::string& name, ByteView file) {
   const Coverage coverage = Cover(*header, loaded);
   text += "  covers       " + DescribeCoverage(coverage) + "\n";
   if (available > header->length) {
-    text += "  after data   " + std::to_string(available - header->length) +
-            " bytes, never read\n";
+    text += "  after data   " + std::to_string(available - header->length) + " bytes, never read\n";
   }
   const CellGrid cells = LoadPicture(file).cells;
   const std::vector<Figure> figures = FindFigures(cells);

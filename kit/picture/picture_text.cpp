@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "kit/art/utf8_decoding.h"
 #include "platform/cells.h"
 #include "platform/terminal/pc_charset.h"
-#include "kit/art/utf8_decoding.h"
 
 namespace velqua {
 
@@ -135,7 +135,8 @@ std::string KeyName(char key) {
     return std::string("'") + key + "'";
   }
   char name[8];
-  std::snprintf(name, sizeof name, "\\x%02X", static_cast<unsigned>(static_cast<std::uint8_t>(key)));
+  std::snprintf(name, sizeof name, "\\x%02X",
+                static_cast<unsigned>(static_cast<std::uint8_t>(key)));
   return name;
 }
 

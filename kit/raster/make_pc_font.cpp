@@ -11,8 +11,8 @@
 #include <iostream>
 #include <string>
 
-#include "platform/terminal/pc_charset.h"
 #include "kit/raster/psf_font.h"
+#include "platform/terminal/pc_charset.h"
 
 namespace {
 

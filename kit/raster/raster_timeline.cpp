@@ -34,13 +34,11 @@ IndexedImage RasterTimeline::PictureAt(std::int64_t nanoseconds) const {
 }
 
 std::int64_t RasterTimeline::NextFrameTimeAfter(std::int64_t nanoseconds) const {
-  const auto after =
-      std::upper_bound(frames_.begin(), frames_.end(), nanoseconds,
-                       [](std::int64_t time, const VirtualDisplay::Frame& frame) {
-                         return time < frame.timeNanoseconds;
-                       });
-  return after == frames_.end() ? std::numeric_limits<std::int64_t>::max()
-                                          : after->timeNanoseconds;
+  const auto after = std::upper_bound(frames_.begin(), frames_.end(), nanoseconds,
+                                      [](std::int64_t time, const VirtualDisplay::Frame& frame) {
+                                        return time < frame.timeNanoseconds;
+                                      });
+  return after == frames_.end() ? std::numeric_limits<std::int64_t>::max() : after->timeNanoseconds;
 }
 
 std::optional<TimedImage> RasterTimeline::Next(std::int64_t endNanoseconds) {

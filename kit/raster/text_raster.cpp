@@ -1,7 +1,7 @@
 #include "kit/raster/text_raster.h"
 
-#include "platform/vga_palette.h"
 #include "kit/raster/pc_font.h"
+#include "platform/vga_palette.h"
 
 namespace velqua {
 

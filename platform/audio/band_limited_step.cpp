@@ -34,8 +34,8 @@ double Kernel(double t) {
   if (ratio <= -1.0 || ratio >= 1.0) {
     return 0.0;
   }
-  const double window = BesselI0(kKaiserBeta * std::sqrt(1.0 - ratio * ratio)) /
-                        BesselI0(kKaiserBeta);
+  const double window =
+      BesselI0(kKaiserBeta * std::sqrt(1.0 - ratio * ratio)) / BesselI0(kKaiserBeta);
   const double x = 2.0 * kCutoff * t;
   const double sinc = x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
   return 2.0 * kCutoff * sinc * window;

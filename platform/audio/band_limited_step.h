@@ -22,7 +22,6 @@ class BandLimitedStep {
   // changed; safe to share between threads.
   static const BandLimitedStep& Shared();
 
-
   // The step's value at a table position: (offset from the edge in samples
   // + kHalfWidthSamples) x kPointsPerSample, in
   // [0, 2 x kHalfWidthSamples x kPointsPerSample).

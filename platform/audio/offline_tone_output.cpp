@@ -8,7 +8,9 @@ void OfflineToneOutput::Open(TickClient& client) {
   open_ = true;
 }
 
-void OfflineToneOutput::Close() { open_ = false; }
+void OfflineToneOutput::Close() {
+  open_ = false;
+}
 
 void OfflineToneOutput::RenderSamples(std::int64_t count) {
   if (!open_ || count <= 0) {

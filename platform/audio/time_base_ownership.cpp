@@ -17,7 +17,9 @@ bool TimeBaseOwnership::ClaimForDevice(std::int64_t now) noexcept {
   return Claim(Owner::Pending, Owner::Device);
 }
 
-void TimeBaseOwnership::NoDevice() noexcept { Claim(Owner::Pending, Owner::Silent); }
+void TimeBaseOwnership::NoDevice() noexcept {
+  Claim(Owner::Pending, Owner::Silent);
+}
 
 TimeBaseOwnership::Watch TimeBaseOwnership::Look(std::int64_t now) noexcept {
   switch (owner()) {

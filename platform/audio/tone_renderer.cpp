@@ -109,7 +109,8 @@ void ToneRenderer::Push(std::int64_t origin, std::int64_t offset, std::int64_t s
 float ToneRenderer::OutputAt() noexcept {
   // The output is the ideal level after every settled edge plus each recent
   // edge's band-limited step at the sample's distance from it.
-  constexpr double kEnd = 2.0 * BandLimitedStep::kHalfWidthSamples * BandLimitedStep::kPointsPerSample;
+  constexpr double kEnd =
+      2.0 * BandLimitedStep::kHalfWidthSamples * BandLimitedStep::kPointsPerSample;
   while (edgeCount_ > 0 && edges_[firstEdge_].stepPosition >= kEnd) {
     settledLevel_ += edges_[firstEdge_].jump;
     firstEdge_ = (firstEdge_ + 1) % kEdgeCapacity;

@@ -60,9 +60,7 @@ class ToneRenderer {
   // many samples longer.
   void Shift(std::int64_t samples) noexcept;
 
-  std::int64_t samplesRendered() const noexcept {
-    return cursor_ > kLead ? cursor_ - kLead : 0;
-  }
+  std::int64_t samplesRendered() const noexcept { return cursor_ > kLead ? cursor_ - kLead : 0; }
   // Ticks run so far: ticks 0 to ticksRun() - 1.
   std::int64_t ticksRun() const noexcept { return ticksRun_; }
   // What the last tick that ran asked for.

@@ -6,10 +6,14 @@
 
 namespace velqua {
 
-std::int64_t MonotonicNowNanoseconds() { return MonotonicClockNanoseconds(); }
+std::int64_t MonotonicNowNanoseconds() {
+  return MonotonicClockNanoseconds();
+}
 
 // localtime_r need not read the time zone itself.
-PosixClock::PosixClock() { tzset(); }
+PosixClock::PosixClock() {
+  tzset();
+}
 
 TimeOfDay PosixClock::LocalTime() {
   timespec now{};

@@ -39,8 +39,7 @@ std::optional<CellPosition> PosixDisplay::CursorAtStart() {
   }
   query += kCursorQuery;
   terminal_->WriteAll(query);
-  auto position =
-      keyboard_.AwaitCursorReport(MonotonicNowNanoseconds() + kCursorQueryNanoseconds);
+  auto position = keyboard_.AwaitCursorReport(MonotonicNowNanoseconds() + kCursorQueryNanoseconds);
   if (askDirectColour_ && RepliesShowDirectColour(keyboard_.TakeStatusReplies())) {
     renderer_.SetColourMode(ColourMode::TrueColour);
   }

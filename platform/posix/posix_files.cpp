@@ -25,34 +25,27 @@ struct ErrnoCode {
 // found. An open refused for any other reason (no memory for it, say) finds
 // no file, 53; a read that fails otherwise is a device failure, 57.
 constexpr std::array kErrnoCodes = std::to_array<ErrnoCode>({
-    {ENOENT, 53, 57},
-    {EMFILE, 53, 57},
-    {ENFILE, 53, 57},
-    {ENOTDIR, 76, 76},
-    {ENAMETOOLONG, 76, 76},
-    {ELOOP, 76, 76},
-    {EACCES, 75, 75},
-    {EPERM, 75, 75},
-    {ETXTBSY, 70, 70},
-    {EAGAIN, 70, 70},
-    {EISDIR, 54, 54},
-    {EINVAL, 53, 54},  // at the open: a name the file system cannot hold
-    {EBADF, 54, 54},
-    {ENXIO, 68, 68},
-    {ENODEV, 68, 68},
-    {EBUSY, 71, 71},
+    {ENOENT, 53, 57},       {EMFILE, 53, 57},
+    {ENFILE, 53, 57},       {ENOTDIR, 76, 76},
+    {ENAMETOOLONG, 76, 76}, {ELOOP, 76, 76},
+    {EACCES, 75, 75},       {EPERM, 75, 75},
+    {ETXTBSY, 70, 70},      {EAGAIN, 70, 70},
+    {EISDIR, 54, 54},       {EINVAL, 53, 54},  // at the open: a name the file system cannot hold
+    {EBADF, 54, 54},        {ENXIO, 68, 68},
+    {ENODEV, 68, 68},       {EBUSY, 71, 71},
 #ifdef ENOMEDIUM  // Linux only
     {ENOMEDIUM, 71, 71},
 #endif
-    {EIO, 57, 72},
-    {ETIMEDOUT, 57, 57},  // a network file system that does not answer
+    {EIO, 57, 72},          {ETIMEDOUT, 57, 57},  // a network file system that does not answer
 });
 static_assert(EWOULDBLOCK == EAGAIN, "a lock's EWOULDBLOCK is covered by EAGAIN");
 
 constexpr int kOtherOpenFailure = 53;
 constexpr int kOtherReadFailure = 57;
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {

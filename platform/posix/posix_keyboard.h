@@ -14,8 +14,8 @@
 #include "platform/keyboard.h"
 #include "platform/look_pace.h"
 #include "platform/posix/input_watch.h"
-#include "platform/terminal/key_decoder.h"
 #include "platform/posix/terminal_device.h"
+#include "platform/terminal/key_decoder.h"
 
 namespace velqua {
 

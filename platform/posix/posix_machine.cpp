@@ -55,7 +55,9 @@ PosixMachine::PosixMachine() : parts_(std::make_unique<Parts>()) {
 
 PosixMachine::~PosixMachine() = default;
 
-bool PosixMachine::HasTerminal() const { return parts_->terminal != nullptr; }
+bool PosixMachine::HasTerminal() const {
+  return parts_->terminal != nullptr;
+}
 
 int PosixMachine::KeyWatchFailure() const {
   const int ownership = parts_->ownership ? parts_->ownership->Failure() : 0;
@@ -63,8 +65,13 @@ int PosixMachine::KeyWatchFailure() const {
 }
 
 Platform PosixMachine::MakePlatform(ToneOutput& tone) {
-  return Platform{parts_->display, parts_->keyboard, parts_->streams,     parts_->clock,
-                  parts_->files,   parts_->environment, tone};
+  return Platform{parts_->display,
+                  parts_->keyboard,
+                  parts_->streams,
+                  parts_->clock,
+                  parts_->files,
+                  parts_->environment,
+                  tone};
 }
 
 }  // namespace velqua

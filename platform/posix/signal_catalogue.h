@@ -14,8 +14,8 @@ namespace velqua {
 // XCPU, XFSZ), a user's own (USR1, USR2), and the Linux ones nobody sends
 // on purpose (POLL, PWR, STKFLT).
 inline constexpr std::array kEndingSignals = {
-    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
-    SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGHUP,    SIGINT,  SIGQUIT, SIGTERM,   SIGALRM, SIGUSR1,
+    SIGUSR2,   SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
 #ifdef SIGPOLL
     SIGPOLL,
 #endif

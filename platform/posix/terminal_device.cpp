@@ -53,7 +53,9 @@ std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling() {
   return std::make_unique<TerminalDevice>(fd);
 }
 
-TerminalDevice::~TerminalDevice() { close(fd_); }
+TerminalDevice::~TerminalDevice() {
+  close(fd_);
+}
 
 void TerminalDevice::WriteAll(std::string_view bytes) {
   while (!bytes.empty()) {

@@ -17,15 +17,15 @@
 namespace velqua {
 
 struct WindowSize {
-  int rows = 0;     // 0: unknown
+  int rows = 0;  // 0: unknown
   int columns = 0;
 };
 
 enum class WaitResult : std::uint8_t {
-  Input,      // the terminal has bytes
-  Woken,      // the wake descriptor has bytes (a signal came)
-  TimedOut,   // or interrupted
-  Gone,       // the terminal hung up
+  Input,     // the terminal has bytes
+  Woken,     // the wake descriptor has bytes (a signal came)
+  TimedOut,  // or interrupted
+  Gone,      // the terminal hung up
 };
 
 class TerminalDevice {

@@ -191,10 +191,16 @@ TerminalOwnership::~TerminalOwnership() {
   GiveBack(self.hold);
 }
 
-JobControl& TerminalOwnership::Jobs() { return shared_->jobs; }
+JobControl& TerminalOwnership::Jobs() {
+  return shared_->jobs;
+}
 
-int TerminalOwnership::Failure() const { return shared_->jobs.Failure(); }
+int TerminalOwnership::Failure() const {
+  return shared_->jobs.Failure();
+}
 
-void TerminalOwnership::SetFrameOpen(bool open) { shared_->hold.frameOpen.store(open ? 1 : 0); }
+void TerminalOwnership::SetFrameOpen(bool open) {
+  shared_->hold.frameOpen.store(open ? 1 : 0);
+}
 
 }  // namespace velqua

@@ -4,10 +4,10 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -19,9 +19,9 @@
 #include "platform/audio/tick_signal.h"
 #include "platform/audio/time_base_ownership.h"
 #include "platform/audio/tone_renderer.h"
+#include "platform/posix/signal_catalogue.h"
 #include "platform/sdl/sdl_audio_library.h"
 #include "platform/sdl/silent_time_base.h"
-#include "platform/posix/signal_catalogue.h"
 #include "platform/sdl/steady_time.h"
 
 namespace velqua {
@@ -82,7 +82,6 @@ bool ClockUntrusted(const char* driver) {
   const std::string_view name(driver);
   return name == "dummy" || name == "disk";
 }
-
 
 void IgnoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
 
@@ -242,17 +241,16 @@ void SdlToneOutput::Impl::PrepareStream() {
     renderer->Shift(-kStartSilenceSamples);
   }
   // The device opens with the buffer asked for: SDL converts, if it must.
-  pacer.emplace(playsToDevice ? StreamPacer::DeviceClock::RealTime
-                              : StreamPacer::DeviceClock::Untrusted,
-                kToneSampleRateHz, kBufferFrames);
+  pacer.emplace(
+      playsToDevice ? StreamPacer::DeviceClock::RealTime : StreamPacer::DeviceClock::Untrusted,
+      kToneSampleRateHz, kBufferFrames);
 }
 
 // False when the output closed first (or the time base was decided).
 bool SdlToneOutput::Impl::AwaitTicksWanted() {
   std::unique_lock lock(decisionMutex);
-  decided.wait(lock, [this] {
-    return ownership->ticksWanted() || ownership->owner() != Owner::Pending;
-  });
+  decided.wait(lock,
+               [this] { return ownership->ticksWanted() || ownership->owner() != Owner::Pending; });
   return ownership->owner() == Owner::Pending;
 }
 
@@ -425,7 +423,9 @@ void SdlToneOutput::Impl::Play(std::span<float> samples, std::int64_t now) noexc
 SdlToneOutput::SdlToneOutput(const char* libraryName)
     : impl_(std::make_shared<Impl>(libraryName, true)) {}
 
-SdlToneOutput::~SdlToneOutput() { Close(); }
+SdlToneOutput::~SdlToneOutput() {
+  Close();
+}
 
 void SdlToneOutput::Open(TickClient& client) {
   Close();
@@ -475,7 +475,9 @@ void SdlToneOutput::Close() {
   impl_ = std::make_shared<Impl>(impl.libraryName, false);
 }
 
-bool SdlToneOutput::LeftWorkBehind() const { return leftBehind_; }
+bool SdlToneOutput::LeftWorkBehind() const {
+  return leftBehind_;
+}
 
 void SdlToneOutput::AwaitTick() {
   Impl& impl = *impl_;

@@ -112,18 +112,36 @@ struct KeypadRow {
 
 // The numeric keypad in application mode: ESC O and a letter.
 constexpr std::array kKeypadFinals = std::to_array<KeypadRow>({
-    {'p', '0'}, {'q', '1'}, {'r', '2'}, {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'},
-    {'w', '7'}, {'x', '8'}, {'y', '9'}, {'n', '.'}, {'k', '+'}, {'m', '-'}, {'j', '*'},
-    {'o', '/'}, {'M', '\r'}, {'X', '='},
+    {'p', '0'},
+    {'q', '1'},
+    {'r', '2'},
+    {'s', '3'},
+    {'t', '4'},
+    {'u', '5'},
+    {'v', '6'},
+    {'w', '7'},
+    {'x', '8'},
+    {'y', '9'},
+    {'n', '.'},
+    {'k', '+'},
+    {'m', '-'},
+    {'j', '*'},
+    {'o', '/'},
+    {'M', '\r'},
+    {'X', '='},
 });
 
 // rxvt puts the modifiers in the final byte of the editing and function keys.
 unsigned TildeFinalModifiers(std::uint8_t final) {
   switch (final) {
-    case '$': return kShift;
-    case '^': return kCtrl;
-    case '@': return kCtrl | kShift;
-    default: return 0;
+    case '$':
+      return kShift;
+    case '^':
+      return kCtrl;
+    case '@':
+      return kCtrl | kShift;
+    default:
+      return 0;
   }
 }
 
@@ -165,7 +183,9 @@ Parse KeyResult(std::size_t length, std::optional<PcKey> key) {
   return parse;
 }
 
-Parse Incomplete() { return Parse{false, 0, std::nullopt, false}; }
+Parse Incomplete() {
+  return Parse{false, 0, std::nullopt, false};
+}
 
 struct Parameters {
   std::array<unsigned, 4> values{};
@@ -330,8 +350,8 @@ class Parser {
         Parse parse{true, i + 2, std::nullopt, false};
         if (i - 2 <= kMaxReplyBytes) {
           const auto text = bytes_.subspan(2, i - 2);
-          parse.input = DecodedInput{DecodedInput::Kind::StatusReply, {}, {},
-                                     std::string(text.begin(), text.end())};
+          parse.input = DecodedInput{
+              DecodedInput::Kind::StatusReply, {}, {}, std::string(text.begin(), text.end())};
         }
         return parse;
       }
@@ -355,8 +375,8 @@ class Parser {
         return Incomplete();
       }
       const auto row = FindSequence(Form::LinuxF, bytes_[at + 2]);
-      return KeyResult(at + 3, row ? std::optional(NamedPcKey(row->key, prefixModifiers))
-                                   : std::nullopt);
+      return KeyResult(at + 3,
+                       row ? std::optional(NamedPcKey(row->key, prefixModifiers)) : std::nullopt);
     }
     return Sequence(at + 1, Form::CsiLetter, prefixModifiers);
   }
@@ -392,13 +412,13 @@ class Parser {
     if (parameters.privateMarker || parameters.intermediates) {
       return KeyResult(length, std::nullopt);
     }
-    if (awaitingReport_ && letterForm == Form::CsiLetter && final == 'R' &&
-        parameters.count == 2) {
+    if (awaitingReport_ && letterForm == Form::CsiLetter && final == 'R' && parameters.count == 2) {
       Parse parse{true, length, std::nullopt, false};
-      parse.input = DecodedInput{DecodedInput::Kind::CursorReport, {},
-                                 {static_cast<int>(parameters.values[0]),
-                                  static_cast<int>(parameters.values[1])},
-                                 {}};
+      parse.input = DecodedInput{
+          DecodedInput::Kind::CursorReport,
+          {},
+          {static_cast<int>(parameters.values[0]), static_cast<int>(parameters.values[1])},
+          {}};
       return parse;
     }
     return KeyResult(length, Meaning(letterForm, final, parameters, prefixModifiers));
@@ -465,7 +485,8 @@ class Parser {
       }
       codePoint = (codePoint << 6) | (c & 0x3Fu);
     }
-    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    const bool overlong =
+        (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
     const bool invalid = (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF;
     if (alt || overlong || invalid) {
       return KeyResult(length, std::nullopt);

@@ -38,16 +38,15 @@ constexpr std::array<char32_t, 128> kHighGlyphs = {
 };
 
 // Look-alikes, one byte per code: 0x00-0x1F, then 0x80-0xFF; 0x7F is '^'.
-constexpr char kAsciiLow[] =
-    " oO****.#o#mfdd*><|!PS_|^v><L-^v";
+constexpr char kAsciiLow[] = " oO****.#o#mfdd*><|!PS_|^v><L-^v";
 constexpr char kAsciiHigh[] =
-    "CueaaaaceeeiiiAA"  // 0x80
-    "EaAooouuyOUcLYPf"  // 0x90
-    "aiounNao?--//!<>"  // 0xA0
-    ".:#|++++++|+++++"  // 0xB0
-    "++++-++++++++=++"  // 0xC0
-    "+++++++++++#####"  // 0xD0
-    "aBGpSsutFOOd8fen"  // 0xE0
+    "CueaaaaceeeiiiAA"   // 0x80
+    "EaAooouuyOUcLYPf"   // 0x90
+    "aiounNao?--//!<>"   // 0xA0
+    ".:#|++++++|+++++"   // 0xB0
+    "++++-++++++++=++"   // 0xC0
+    "+++++++++++#####"   // 0xD0
+    "aBGpSsutFOOd8fen"   // 0xE0
     "=+><()/~o..vn2# ";  // 0xF0
 
 static_assert(sizeof kAsciiLow == 33 && sizeof kAsciiHigh == 129);

@@ -11,8 +11,28 @@
 namespace velqua {
 
 enum class NamedKey : std::uint8_t {
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Up, Down, Right, Left, Home, End, Insert, Delete, PageUp, PageDown,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  Up,
+  Down,
+  Right,
+  Left,
+  Home,
+  End,
+  Insert,
+  Delete,
+  PageUp,
+  PageDown,
   Tab,
 };
 

@@ -22,9 +22,15 @@ constexpr std::uint8_t kPcDefaultAttribute = 0x07;
 // counts red.
 constexpr std::array<int, 8> kAnsiOfPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-std::uint8_t ForegroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
-std::uint8_t BackgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
-bool BlinkOf(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
+std::uint8_t ForegroundOf(std::uint8_t attribute) {
+  return attribute & 0x0F;
+}
+std::uint8_t BackgroundOf(std::uint8_t attribute) {
+  return (attribute >> 4) & 0x07;
+}
+bool BlinkOf(std::uint8_t attribute) {
+  return (attribute & 0x80) != 0;
+}
 
 std::string Csi(int count, char final) {
   std::string text = "\x1b[";
@@ -55,8 +61,12 @@ void TerminalRenderer::SetWindow(int rows, int columns) {
   windowColumns_ = columns > 0 ? columns : kScreenColumns;
 }
 
-int TerminalRenderer::VisibleRows() const { return std::min(windowRows_, kScreenRows); }
-int TerminalRenderer::VisibleColumns() const { return std::min(windowColumns_, kScreenColumns); }
+int TerminalRenderer::VisibleRows() const {
+  return std::min(windowRows_, kScreenRows);
+}
+int TerminalRenderer::VisibleColumns() const {
+  return std::min(windowColumns_, kScreenColumns);
+}
 
 bool TerminalRenderer::Visible(int index) const {
   return index / kScreenColumns < VisibleRows() && index % kScreenColumns < VisibleColumns();
@@ -304,8 +314,7 @@ std::string TerminalRenderer::HorizontalMove(int row, int fromColumn, int toColu
 // already shows them and the pen draws them as they are. Beyond the 80 x 25
 // cells (a taller or wider window's cursor at start) there is nothing known
 // to write.
-std::optional<std::string> TerminalRenderer::Rewrite(int row, int fromColumn,
-                                                     int toColumn) const {
+std::optional<std::string> TerminalRenderer::Rewrite(int row, int fromColumn, int toColumn) const {
   if (row > VisibleRows() || toColumn - 1 > VisibleColumns()) {
     return std::nullopt;
   }
@@ -325,8 +334,8 @@ std::optional<std::string> TerminalRenderer::Rewrite(int row, int fromColumn,
 }
 
 bool TerminalRenderer::PenShows(std::uint8_t attribute) const {
-  return pen_.background == BackgroundOf(attribute) &&
-         pen_.foreground == ForegroundOf(attribute) && pen_.blink == BlinkOf(attribute);
+  return pen_.background == BackgroundOf(attribute) && pen_.foreground == ForegroundOf(attribute) &&
+         pen_.blink == BlinkOf(attribute);
 }
 
 // Blanks get their foreground and blink too: a terminal draws its cursor

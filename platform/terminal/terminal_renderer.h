@@ -118,9 +118,9 @@ class TerminalRenderer {
   RendererOptions options_;
   int windowRows_ = kScreenRows;
   int windowColumns_ = kScreenColumns;
-  CellGrid front_{};    // the cells as last presented
-  CellMask owned_;      // cells the program has changed: the terminal shows front_ there
-  CellMask stale_;      // owned cells the terminal does not show right now
+  CellGrid front_{};  // the cells as last presented
+  CellMask owned_;    // cells the program has changed: the terminal shows front_ there
+  CellMask stale_;    // owned cells the terminal does not show right now
   std::optional<CellPosition> home_;
   std::optional<DisplayCursor> lastCursor_;
   std::optional<CellPosition> placed_;  // the terminal's cursor between frames; nothing: unknown
@@ -131,7 +131,7 @@ class TerminalRenderer {
   // The frame being built.
   std::string out_;
   std::optional<CellPosition> at_;  // the terminal's cursor; nothing: unknown
-  int drawnCells_ = 0;  // more than one: synchronized output around them
+  int drawnCells_ = 0;              // more than one: synchronized output around them
   bool handedOver_ = false;
 };
 

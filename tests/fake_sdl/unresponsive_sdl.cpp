@@ -45,7 +45,8 @@ void Play(Device& device) {
   for (int made = 0; made < kCallbacksBeforeTheStall;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (!device.paused.load()) {
-      device.format.callback(device.format.userdata, buffer.data(), static_cast<int>(buffer.size()));
+      device.format.callback(device.format.userdata, buffer.data(),
+                             static_cast<int>(buffer.size()));
       ++made;
     }
   }
@@ -65,7 +66,9 @@ int SDL_Init(Uint32) {
 
 void SDL_Quit() {}
 
-SDL_bool SDL_SetHint(const char*, const char*) { return SDL_TRUE; }
+SDL_bool SDL_SetHint(const char*, const char*) {
+  return SDL_TRUE;
+}
 
 void SDL_LogSetOutputFunction(SDL_LogOutputFunction, void*) {}
 
@@ -79,9 +82,13 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(const char*, int, const SDL_AudioSpec* wan
   return 1;
 }
 
-void SDL_PauseAudioDevice(SDL_AudioDeviceID, int pause) { TheDevice().paused.store(pause != 0); }
+void SDL_PauseAudioDevice(SDL_AudioDeviceID, int pause) {
+  TheDevice().paused.store(pause != 0);
+}
 
-void SDL_CloseAudioDevice(SDL_AudioDeviceID) { NeverReturn(); }
+void SDL_CloseAudioDevice(SDL_AudioDeviceID) {
+  NeverReturn();
+}
 
 void SDL_TLSCleanup() {}
 

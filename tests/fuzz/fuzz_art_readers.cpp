@@ -7,10 +7,10 @@
 
 #include "kit/art/ansi_art_reader.h"
 #include "kit/art/binary_text_reader.h"
-#include "kit/picture/file_kind.h"
+#include "kit/art/xbin_reader.h"
 #include "kit/kit_error.h"
 #include "kit/music/refusal_explanation.h"
-#include "kit/art/xbin_reader.h"
+#include "kit/picture/file_kind.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) {

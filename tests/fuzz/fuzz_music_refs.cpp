@@ -67,10 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int count = input.Byte() % 8;
     for (int v = 0; v < count; ++v) {
       switch (input.Byte() % 4) {
-        case 0: references.push_back(variables.Add(input.Number<std::int16_t>())); break;
-        case 1: references.push_back(variables.Add(Substitute(input.Bytes(input.Byte()), references))); break;
-        case 2: references.push_back(variables.Add(input.Number<float>())); break;
-        default: references.push_back(variables.Add(input.Number<double>())); break;
+        case 0:
+          references.push_back(variables.Add(input.Number<std::int16_t>()));
+          break;
+        case 1:
+          references.push_back(variables.Add(Substitute(input.Bytes(input.Byte()), references)));
+          break;
+        case 2:
+          references.push_back(variables.Add(input.Number<float>()));
+          break;
+        default:
+          references.push_back(variables.Add(input.Number<double>()));
+          break;
       }
     }
     return Substitute(input.Rest(), references);

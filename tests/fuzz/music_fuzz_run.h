@@ -21,8 +21,13 @@ inline void Check(bool condition) {
 inline void RunPlayMusic(const std::function<ByteString(VariableRegistry&)>& prepare) {
   VirtualMachine machine;
   FastToneOutput tone;
-  Platform platform{machine.display, machine.keyboard,    machine.streams, machine.clock,
-                    machine.files,   machine.environment, tone};
+  Platform platform{machine.display,
+                    machine.keyboard,
+                    machine.streams,
+                    machine.clock,
+                    machine.files,
+                    machine.environment,
+                    tone};
   machine.streams.outputIsConsole = false;  // a report then needs no key
   Console console(platform);
   console.lifetime.SetPromptPauseMilliseconds(0);

@@ -47,27 +47,32 @@ const Layer kLayers[] = {
     {"kit/art", true, {"kit", "console", "platform", "platform/terminal"}},
     // The outputs hold back the signals of the POSIX platform's catalogue.
     {"kit/files", false, {"kit", "console", "platform/posix"}},
-    {"kit/picture", false,
+    {"kit/picture",
+     false,
      {"kit", "kit/art", "kit/files", "console", "platform", "platform/terminal",
       "platform/virtual"}},
-    {"kit/music", false,
+    {"kit/music",
+     false,
      {"kit", "kit/picture", "kit/files", "show", "console", "platform", "platform/virtual",
       "platform/audio", "platform/sdl"}},
-    {"kit/raster", true,
+    {"kit/raster",
+     true,
      {"kit/art", "console", "platform", "platform/terminal", "platform/virtual"}},
-    {"kit/media", false,
+    {"kit/media",
+     false,
      {"kit", "kit/raster", "kit/music", "show", "console", "platform", "platform/virtual",
       "platform/terminal", "platform/audio"}},
-    {"kit/cli", false,
-     {"kit", "kit/art", "kit/files", "kit/picture", "kit/music", "kit/raster", "kit/media",
-      "show", "console", "platform", "platform/virtual", "platform/terminal", "platform/audio",
+    {"kit/cli",
+     false,
+     {"kit", "kit/art", "kit/files", "kit/picture", "kit/music", "kit/raster", "kit/media", "show",
+      "console", "platform", "platform/virtual", "platform/terminal", "platform/audio",
       "platform/posix"}},
     // The web edition's entry points: the show on the web platform, the
     // kit's readers and recorders, the worklet's synthesis.
-    {"web", false,
+    {"web",
+     false,
      {"platform", "platform/web", "platform/virtual", "platform/terminal", "platform/audio",
-      "console", "show", "kit", "kit/art", "kit/picture", "kit/music", "kit/raster",
-      "kit/media"}},
+      "console", "show", "kit", "kit/art", "kit/picture", "kit/music", "kit/raster", "kit/media"}},
 };
 
 // Files of a pure folder that are not part of its library: the font
@@ -141,7 +146,8 @@ TEST(IncludeLayers, PureLayersStandOnPureLayersOnly) {
   }
   for (const Layer& layer : kLayers) {
     for (const char* below : layer.below) {
-      ASSERT_TRUE(pure.count(below)) << layer.folder << " stands on " << below << ", which has no row";
+      ASSERT_TRUE(pure.count(below))
+          << layer.folder << " stands on " << below << ", which has no row";
       EXPECT_TRUE(!layer.pure || pure[below]) << layer.folder << " is pure but stands on " << below;
     }
   }
@@ -180,9 +186,8 @@ TEST(IncludeLayers, EveryFolderOfSourcesHasItsRow) {
     const std::string name = fs::relative(entry->path(), root).generic_string();
     // A build tree (build*/, or the package build's obj-*/) holds CMake's
     // own sources.
-    if (entry->is_directory() &&
-        (name.starts_with(".") || elsewhere.count(name) != 0 ||
-         fs::exists(entry->path() / "CMakeCache.txt"))) {
+    if (entry->is_directory() && (name.starts_with(".") || elsewhere.count(name) != 0 ||
+                                  fs::exists(entry->path() / "CMakeCache.txt"))) {
       entry.disable_recursion_pending();
     } else if (entry->is_regular_file() && IsSource(entry->path())) {
       EXPECT_TRUE(rows.count(FolderOf(name))) << name << ": its folder has no row";

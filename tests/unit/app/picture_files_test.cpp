@@ -1,3 +1,5 @@
+#include "app/picture_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -5,7 +7,6 @@
 #include <span>
 #include <string>
 
-#include "app/picture_files.h"
 #include "platform/virtual/virtual_machine.h"
 
 namespace velqua {

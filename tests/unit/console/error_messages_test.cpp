@@ -1,9 +1,9 @@
+#include "console/error_messages.h"
+
 #include <gtest/gtest.h>
 
 #include <string_view>
 #include <utility>
-
-#include "console/error_messages.h"
 
 namespace velqua {
 namespace {

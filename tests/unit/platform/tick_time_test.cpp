@@ -19,10 +19,20 @@ std::int64_t WideTickStart(std::int64_t tick, std::int64_t unitsPerSecond) {
   return static_cast<std::int64_t>((numerator + kTickDenominator - 1) / kTickDenominator);
 }
 
-const std::vector<std::int64_t> kTicks = {
-    0, 1, 2, 582, 583, 4'000'000, 4'503'599, 4'503'600, 5'000'000,
-    kTickDenominator - 1, kTickDenominator, kTickDenominator + 1,
-    1000 * kTickDenominator + 1, 123'456'789'012LL};
+const std::vector<std::int64_t> kTicks = {0,
+                                          1,
+                                          2,
+                                          582,
+                                          583,
+                                          4'000'000,
+                                          4'503'599,
+                                          4'503'600,
+                                          5'000'000,
+                                          kTickDenominator - 1,
+                                          kTickDenominator,
+                                          kTickDenominator + 1,
+                                          1000 * kTickDenominator + 1,
+                                          123'456'789'012LL};
 
 const std::vector<std::int64_t> kClocks = {1'000'000'000, 48'000, 44'100, 1'000};
 

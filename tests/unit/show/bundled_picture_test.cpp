@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "kit/picture/picture_text.h"
 #include "platform/cells.h"
 #include "tests/unit/show/show_rig.h"
-#include "kit/picture/picture_text.h"
 
 namespace velqua {
 namespace {

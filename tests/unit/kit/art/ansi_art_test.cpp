@@ -36,7 +36,9 @@ struct FixtureCase {
   std::vector<ExpectedCell> cells;
 };
 
-void PrintTo(const FixtureCase& c, std::ostream* out) { *out << c.file; }
+void PrintTo(const FixtureCase& c, std::ostream* out) {
+  *out << c.file;
+}
 
 class AnsiArtFixtures : public testing::TestWithParam<FixtureCase> {};
 
@@ -59,28 +61,58 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // bold yellow on blue; red; blink red on green; reset; reverse; bright
         // foreground 93; bright background 104 as bit 7
-        FixtureCase{"colours.ans", 2, 0, 1,
-                    {{1, 1, 'A', 0x1E}, {1, 2, 'B', 0x1E}, {1, 3, 'C', 0x04}, {1, 4, 'D', 0xA4},
-                     {1, 5, ' ', 0x07}, {1, 6, 'E', 0x07}, {2, 1, 'R', 0x70}, {2, 2, 'X', 0x0E},
-                     {2, 3, 'Y', 0x97}, {2, 4, ' ', 0x07}}},
+        FixtureCase{"colours.ans",
+                    2,
+                    0,
+                    1,
+                    {{1, 1, 'A', 0x1E},
+                     {1, 2, 'B', 0x1E},
+                     {1, 3, 'C', 0x04},
+                     {1, 4, 'D', 0xA4},
+                     {1, 5, ' ', 0x07},
+                     {1, 6, 'E', 0x07},
+                     {2, 1, 'R', 0x70},
+                     {2, 2, 'X', 0x0E},
+                     {2, 3, 'Y', 0x97},
+                     {2, 4, ' ', 0x07}}},
         // CUP, CUF, CUB, CUU, CUD, CSI s/u, ESC 7/8, moves clamped at the
         // edges, an unknown sequence noted
-        FixtureCase{"cursor.ans", 25, 1, 0,
-                    {{3, 10, 'x', 7}, {3, 13, 'y', 7}, {3, 9, 'z', 7}, {2, 10, 'u', 7},
-                     {4, 11, 'd', 7}, {1, 1, 'h', 7}, {4, 12, 'S', 7}, {4, 13, 'T', 7},
+        FixtureCase{"cursor.ans",
+                    25,
+                    1,
+                    0,
+                    {{3, 10, 'x', 7},
+                     {3, 13, 'y', 7},
+                     {3, 9, 'z', 7},
+                     {2, 10, 'u', 7},
+                     {4, 11, 'd', 7},
+                     {1, 1, 'h', 7},
+                     {4, 12, 'S', 7},
+                     {4, 13, 'T', 7},
                      {25, 80, '!', 7}}},
         // 85 characters wrap into row 2; a full row and CR LF make no empty
         // row; 30 rows written, 25 kept
-        FixtureCase{"wrap.ans", 30, 0, 0,
-                    {{1, 80, 'a', 7}, {2, 5, 'a', 7}, {2, 6, ' ', 7}, {3, 80, 'b', 7},
-                     {4, 1, 'c', 7}, {5, 1, ' ', 7}, {25, 1, ' ', 7}}},
+        FixtureCase{"wrap.ans",
+                    30,
+                    0,
+                    0,
+                    {{1, 80, 'a', 7},
+                     {2, 5, 'a', 7},
+                     {2, 6, ' ', 7},
+                     {3, 80, 'b', 7},
+                     {4, 1, 'c', 7},
+                     {5, 1, ' ', 7},
+                     {25, 1, ' ', 7}}},
         // iCE colours: blink is a bright background, stored as bit 7; the
         // SAUCE record and its comment are not art
-        FixtureCase{"sauce_ice.ans", 1, 0, 2,
+        FixtureCase{"sauce_ice.ans",
+                    1,
+                    0,
+                    2,
                     {{1, 1, 'B', 0xC7}, {1, 2, 'K', 0xD7}, {1, 3, ' ', 7}, {2, 1, ' ', 7}}},
         // the same bytes without iCE: blink, the same attribute bytes
-        FixtureCase{"sauce_plain.ans", 1, 0, 0,
-                    {{1, 1, 'B', 0xC7}, {1, 2, 'K', 0xD7}, {1, 3, ' ', 7}}}),
+        FixtureCase{
+            "sauce_plain.ans", 1, 0, 0, {{1, 1, 'B', 0xC7}, {1, 2, 'K', 0xD7}, {1, 3, ' ', 7}}}),
     [](const testing::TestParamInfo<FixtureCase>& param) {
       std::string name = param.param.file;
       return name.substr(0, name.find('.'));
@@ -97,7 +129,9 @@ TEST(AnsiArtReader, SauceFieldsAndTheEndOfFileByte) {
   EXPECT_FALSE(plain.sauce->IceColours());
   EXPECT_EQ(plain.sauce->width, 160);
   // Without a record, the end-of-file byte still ends the art.
-  const AnsiArt cut = ReadAnsiArt("ab\x1a" "cd");
+  const AnsiArt cut = ReadAnsiArt(
+      "ab\x1a"
+      "cd");
   EXPECT_FALSE(cut.sauce);
   EXPECT_EQ(At(cut, 1, 3), (Cell{32, 7}));
 }
@@ -113,7 +147,9 @@ TEST(AnsiArtReader, ControlBytesOtherThanTheFiveAreGlyphs) {
 }
 
 TEST(AnsiArtReader, MalformedSequencesAreNotedAndSkipped) {
-  const AnsiArt art = ReadAnsiArt("\x1b[38;5;200mA\x1b[1\x01" "B\x1b");
+  const AnsiArt art = ReadAnsiArt(
+      "\x1b[38;5;200mA\x1b[1\x01"
+      "B\x1b");
   EXPECT_EQ(At(art, 1, 1).character, 'A');
   EXPECT_EQ(At(art, 1, 2).character, 1);  // the byte that broke the sequence
   EXPECT_EQ(At(art, 1, 3).character, 'B');
@@ -185,9 +221,9 @@ namespace {
 
 TEST(AnsiArtWriter, Utf8ForTerminals) {
   CellGrid cells{};
-  cells[0] = Cell{0x0D, 0x0E};       // the note glyph, yellow
-  cells[1] = Cell{0xDB, 0x9E};       // the full block, blinking yellow on blue
-  cells[2] = Cell{0x00, 0x1E};       // NUL, drawn as a blank
+  cells[0] = Cell{0x0D, 0x0E};  // the note glyph, yellow
+  cells[1] = Cell{0xDB, 0x9E};  // the full block, blinking yellow on blue
+  cells[2] = Cell{0x00, 0x1E};  // NUL, drawn as a blank
   for (int column = 1; column <= 80; column++) {
     cells[static_cast<std::size_t>(CellIndex(2, column))] = Cell{'-', 0x07};
   }
@@ -234,13 +270,33 @@ TEST(AnsiArtUtf8, FoundByTheContentOrSaidByTheCaller) {
     std::vector<std::uint8_t> characters;  // of row 1
     std::size_t notes;
   } rows[] = {
-      {"box drawing in UTF-8", "\u2554\u2550\u2557", ArtEncoding::Detect, true, {0xC9, 0xCD, 0xBB}, 0},
-      {"box drawing in the PC set", "\xC9\xCD\xBB", ArtEncoding::Detect, false, {0xC9, 0xCD, 0xBB}, 0},
+      {"box drawing in UTF-8",
+       "\u2554\u2550\u2557",
+       ArtEncoding::Detect,
+       true,
+       {0xC9, 0xCD, 0xBB},
+       0},
+      {"box drawing in the PC set",
+       "\xC9\xCD\xBB",
+       ArtEncoding::Detect,
+       false,
+       {0xC9, 0xCD, 0xBB},
+       0},
       {"ASCII either way", "ab", ArtEncoding::Detect, false, {'a', 'b'}, 0},
       {"UTF-8 forced on PC bytes", "\xC9x", ArtEncoding::Utf8, true, {'?', 'x'}, 1},
-      {"PC set forced on UTF-8", "\u2588", ArtEncoding::PcCharacterSet, false, {0xE2, 0x96, 0x88}, 0},
+      {"PC set forced on UTF-8",
+       "\u2588",
+       ArtEncoding::PcCharacterSet,
+       false,
+       {0xE2, 0x96, 0x88},
+       0},
       {"a code point the set lacks", "\u20AC!", ArtEncoding::Detect, true, {'?', '!'}, 1},
-      {"the glyphs of control codes", "\u263A\u25D8\u266A", ArtEncoding::Detect, true, {1, 8, 13}, 0},
+      {"the glyphs of control codes",
+       "\u263A\u25D8\u266A",
+       ArtEncoding::Detect,
+       true,
+       {1, 8, 13},
+       0},
   };
   for (const Row& row : rows) {
     const AnsiArt art = ReadAnsiArt(row.art, row.encoding);
@@ -258,14 +314,14 @@ TEST(AnsiArtColours, RicherColoursComeDownToTheNearestPcColour) {
     const char* sgr;
     std::uint8_t attribute;
   } rows[] = {
-      {"38;5;9", 0x0C},          // xterm's own bright red is the PC's
-      {"38;5;4", 0x01},          // ANSI blue, PC blue
-      {"38;2;250;250;80", 0x0E}, // near yellow
-      {"38;2;170;85;0", 0x06},   // brown exactly
-      {"38;5;240", 0x08},        // a dark grey (58h): the PC's dark grey
-      {"48;2;0;0;170", 0x17},    // blue background
+      {"38;5;9", 0x0C},            // xterm's own bright red is the PC's
+      {"38;5;4", 0x01},            // ANSI blue, PC blue
+      {"38;2;250;250;80", 0x0E},   // near yellow
+      {"38;2;170;85;0", 0x06},     // brown exactly
+      {"38;5;240", 0x08},          // a dark grey (58h): the PC's dark grey
+      {"48;2;0;0;170", 0x17},      // blue background
       {"48;5;231;38;5;16", 0xF0},  // white background: bright, bit 7; black on it
-      {"38:2:0:170:170", 0x03},  // colons as separators
+      {"38:2:0:170:170", 0x03},    // colons as separators
   };
   for (const Row& row : rows) {
     const AnsiArt art = ReadAnsiArt("\x1b[" + std::string(row.sgr) + "mX");
@@ -310,8 +366,8 @@ TEST(AnsiArtNotes, BeyondTheFirstTheyAreCountedNotKept) {
        "U+65E5 is no character of the PC set; read as \"?\""},
       {"sequences ignored", Repeated("\x1b[Z", kTimes), ArtEncoding::Detect, kTimes,
        "sequence ESC[Z ignored"},
-      {"SGRs ignored, past the parameters a sequence keeps",
-       "\x1b[" + Repeated("2;", kTimes) + "m", ArtEncoding::Detect, 32, "SGR 2 ignored"},
+      {"SGRs ignored, past the parameters a sequence keeps", "\x1b[" + Repeated("2;", kTimes) + "m",
+       ArtEncoding::Detect, 32, "SGR 2 ignored"},
   };
   for (const Row& row : rows) {
     const AnsiArt art = ReadAnsiArt(row.art, row.encoding);
@@ -326,8 +382,7 @@ TEST(AnsiArtNotes, BeyondTheFirstTheyAreCountedNotKept) {
 TEST(AnsiArtNotes, ALongSequenceIsQuotedShort) {
   const AnsiArt art = ReadAnsiArt("\x1b[" + Repeated("1;", 1000) + "Z");
   ASSERT_EQ(art.notes.size(), 1u);
-  EXPECT_EQ(art.notes[0].text,
-            "sequence ESC[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;... ignored");
+  EXPECT_EQ(art.notes[0].text, "sequence ESC[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;... ignored");
 }
 
 }  // namespace

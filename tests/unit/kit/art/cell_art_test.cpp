@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "kit/art/binary_text_reader.h"
-#include "kit/picture/file_kind.h"
-#include "kit/kit_error.h"
 #include "kit/art/xbin_reader.h"
+#include "kit/kit_error.h"
+#include "kit/picture/file_kind.h"
 
 namespace velqua {
 namespace {
@@ -61,7 +61,8 @@ TEST(BinaryText, OneHundredAndSixtyColumnsUnlessSauceSaysOtherwise) {
   const CellArt ice = ReadBinaryText(narrow);
   EXPECT_EQ(At(ice, 25, 80), (Cell{'x', 0xC1}));
   EXPECT_EQ(ice.brightBackgroundCells, 2000);
-  EXPECT_EQ(ice.warnings, std::vector<std::string>{"the art is 26 rows tall; only its first 25 rows are kept"});
+  EXPECT_EQ(ice.warnings,
+            std::vector<std::string>{"the art is 26 rows tall; only its first 25 rows are kept"});
   EXPECT_EQ(KindOf(narrow), FileKind::BinaryText);
 
   const CellArt shortRow = ReadBinaryText(Pairs(90, 'y', 0x07));  // a row and a bit of 160
@@ -98,19 +99,27 @@ TEST(BinaryText, AGivenWidthComesFirst) {
     EXPECT_EQ(At(art, 25, 80), c.at25_80) << c.name;
     EXPECT_EQ(At(art, 1, 1).attribute, c.file.size() > 1 ? c.file[1] : 0x07) << c.name;
     EXPECT_EQ(art.warnings.size(), c.warnings) << c.name;
-    const bool hinted = !art.warnings.empty() && art.warnings.back().find("--width") != std::string::npos;
+    const bool hinted =
+        !art.warnings.empty() && art.warnings.back().find("--width") != std::string::npos;
     EXPECT_EQ(hinted, c.hint) << c.name;
   }
 }
 
 TEST(XBin, PlainAndCompressedImagesReadAlike) {
   // 80 x 1: "AB" on blue, then 78 blanks on grey.
-  const ByteString plain = XBinHeader(80, 1, 16, 0) + "A\x1F" "B\x1F" + Pairs(78, ' ', 0x07);
+  const ByteString plain = XBinHeader(80, 1, 16, 0) +
+                           "A\x1F"
+                           "B\x1F" +
+                           Pairs(78, ' ', 0x07);
   const ByteString runs = XBinHeader(80, 1, 16, 4) +
-                          "\x40" "A\x1F"                   // kind 1: "A", one attribute
-                          "\x80\x1F" "B"                   // kind 2: attribute 1Fh, one character
-                          "\xC0 \x07" "\xFF \x07"          // kind 3: 1 + 64 blanks
-                          "\x0C" + Pairs(13, ' ', 0x07);    // kind 0: 13 pairs
+                          "\x40"
+                          "A\x1F"  // kind 1: "A", one attribute
+                          "\x80\x1F"
+                          "B"  // kind 2: attribute 1Fh, one character
+                          "\xC0 \x07"
+                          "\xFF \x07"  // kind 3: 1 + 64 blanks
+                          "\x0C" +
+                          Pairs(13, ' ', 0x07);  // kind 0: 13 pairs
   for (const ByteString& file : {plain, runs}) {
     const CellArt art = ReadXBin("X", file);
     EXPECT_EQ(At(art, 1, 1), (Cell{'A', 0x1F}));
@@ -124,7 +133,9 @@ TEST(XBin, PlainAndCompressedImagesReadAlike) {
 // runs filling far more than the screen: only the screen is laid, and the
 // rest is counted for the warnings.
 TEST(XBin, HugeClaimedSizesCostOnlyTheScreen) {
-  const ByteString run = "\xff" "A\x1f";  // 64 times A, yellow on blue
+  const ByteString run =
+      "\xff"
+      "A\x1f";  // 64 times A, yellow on blue
   ByteString runs;
   for (int i = 0; i < 100000; i++) {
     runs += run;
@@ -139,9 +150,13 @@ TEST(XBin, HugeClaimedSizesCostOnlyTheScreen) {
                               "cut off",
                               "the art is 65535 rows tall; only its first 25 rows are kept"}));
   // Blank runs below the screen cut nothing off.
-  ByteString blankBelow = "\xff" "A\x1f";
+  ByteString blankBelow =
+      "\xff"
+      "A\x1f";
   for (int i = 0; i < 100; i++) {
-    blankBelow += "\xff" " \x07";
+    blankBelow +=
+        "\xff"
+        " \x07";
   }
   EXPECT_EQ(ReadXBin("X", XBinHeader(64, 65535, 16, 4) + blankBelow).warnings,
             (std::vector<std::string>{

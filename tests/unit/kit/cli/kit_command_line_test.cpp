@@ -1,14 +1,14 @@
+#include "kit/cli/kit_command_line.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "kit/cli/kit_command_line.h"
 #include "kit/picture/screen_image_file.h"
 
 namespace velqua {
@@ -61,9 +61,9 @@ TEST_F(KitMessagesInFolder, NamesAndKeysAreEscaped) {
                 ": line 8, column 1: the key \\x9B is not in the legend\n");
   // A warning about a file of that name, and a name in UTF-8, which prints.
   Put("\x1b[2J\xc3\xa9.ans", "\x1b[Z");
-  EXPECT_EQ(Kit({"scr", "from-ans", At("\x1b[2J\xc3\xa9.ans"), At("out.scr")}).err,
-            "velqua-kit: warning: " + At("^[[2J\xc3\xa9.ans") +
-                ": offset 0: sequence ESC[Z ignored\n");
+  EXPECT_EQ(
+      Kit({"scr", "from-ans", At("\x1b[2J\xc3\xa9.ans"), At("out.scr")}).err,
+      "velqua-kit: warning: " + At("^[[2J\xc3\xa9.ans") + ": offset 0: sequence ESC[Z ignored\n");
 }
 
 // The PC character set holds SO, BEL, CAN and the C1 controls: on a

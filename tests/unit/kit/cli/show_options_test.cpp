@@ -51,8 +51,8 @@ TEST(ShowOptions, NumbersInTheirRange) {
   const struct {
     const char* text;
     bool good;
-  } cases[] = {{"1", true}, {"8", true}, {"0", false}, {"9", false}, {"2x", false}, {"", false},
-               {"4294967298", false}, {"99999999999999999999", false}};
+  } cases[] = {{"1", true},   {"8", true}, {"0", false},          {"9", false},
+               {"2x", false}, {"", false}, {"4294967298", false}, {"99999999999999999999", false}};
   for (const auto& c : cases) {
     arguments.options["--scale"] = c.text;
     if (c.good) {

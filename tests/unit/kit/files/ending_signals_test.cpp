@@ -1,8 +1,7 @@
-#include <signal.h>
+#include "kit/files/ending_signals.h"
 
 #include <gtest/gtest.h>
-
-#include "kit/files/ending_signals.h"
+#include <signal.h>
 
 namespace velqua {
 namespace {
@@ -28,8 +27,8 @@ class Disposition {
 // that was ignored when the hold began is not held at all, so that it
 // vanishes as an ignored signal does (nohup).
 TEST(EndingSignalsHeld, HoldsWhatEndsTheKitAndLeavesIgnoredSignalsIgnored) {
-  for (const int signal : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGALRM, SIGXFSZ, SIGPROF, SIGPIPE,
-                           SIGRTMIN + 1}) {
+  for (const int signal :
+       {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGALRM, SIGXFSZ, SIGPROF, SIGPIPE, SIGRTMIN + 1}) {
     {
       const Disposition ignored(signal, SIG_IGN);
       const EndingSignalsHeld held;

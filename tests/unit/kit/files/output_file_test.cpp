@@ -1,13 +1,14 @@
+#include "kit/files/output_file.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +17,6 @@
 #include <sstream>
 
 #include "kit/kit_error.h"
-#include "kit/files/output_file.h"
 
 namespace velqua {
 namespace {
@@ -31,7 +31,8 @@ std::string ReadFromMaster(int master, std::size_t expected) {
   pollfd ready{.fd = master, .events = POLLIN, .revents = 0};
   while (received.size() < expected && ::poll(&ready, 1, 1000) > 0) {
     const ssize_t count = ::read(master, buffer, sizeof buffer);
-    if (count <= 0) break;
+    if (count <= 0)
+      break;
     received.append(buffer, static_cast<std::size_t>(count));
   }
   return received;
@@ -303,7 +304,8 @@ TEST_F(OutputFileInFolder, UnwritablePlacesAreRefused) {
   ::chmod(At("locked").c_str(), 0555);
   const AsUserWithoutPrivileges user(folder_);
   ASSERT_TRUE(user.Ready()) << "cannot become uid 65534: " << std::strerror(errno);
-  EXPECT_EQ(FailureOf(At("locked/new"), "x"), At("locked/new") + ": cannot write: Permission denied");
+  EXPECT_EQ(FailureOf(At("locked/new"), "x"),
+            At("locked/new") + ": cannot write: Permission denied");
   EXPECT_EQ(FailureOf(At("readonly"), "x"), At("readonly") + ": cannot write: Permission denied");
   EXPECT_EQ(Get("readonly"), "keep");
   EXPECT_EQ(Get("locked/old"), "old");

@@ -1,13 +1,14 @@
 // A show recorded as asciicast and replayed through a terminal emulator
 // shows, at every frame of the show, the show's own screen.
+#include "kit/media/asciicast_file.h"
+
 #include <gtest/gtest.h>
 
+#include "kit/media/show_recording.h"
+#include "kit/picture/screen_image_file.h"
 #include "platform/terminal/pc_charset.h"
 #include "platform/vga_palette.h"
 #include "tests/unit/kit/media/bundled_picture.h"
-#include "kit/media/asciicast_file.h"
-#include "kit/media/show_recording.h"
-#include "kit/picture/screen_image_file.h"
 #include "tests/unit/platform/terminal/vterm_screen.h"
 
 namespace velqua {

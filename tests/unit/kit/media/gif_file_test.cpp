@@ -1,10 +1,11 @@
 // GIF files of rasters, read back with the format's own rules.
+#include "kit/media/gif_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "kit/media/gif_file.h"
 #include "tests/unit/kit/media/gif_decoding.h"
 #include "tests/unit/kit/media/sample_image.h"
 

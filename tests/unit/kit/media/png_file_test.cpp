@@ -1,8 +1,9 @@
 // PNG files of rasters, read back with the format's own rules.
+#include "kit/media/png_file.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "kit/media/png_file.h"
 #include "platform/vga_palette.h"
 #include "tests/unit/kit/media/sample_image.h"
 

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string_view>
 
-#include "tests/unit/kit/media/bundled_picture.h"
-#include "tests/unit/kit/media/gif_decoding.h"
 #include "kit/media/gif_loop.h"
+#include "kit/picture/screen_image_file.h"
 #include "kit/raster/raster_timeline.h"
 #include "kit/raster/text_raster.h"
-#include "kit/picture/screen_image_file.h"
+#include "tests/unit/kit/media/bundled_picture.h"
+#include "tests/unit/kit/media/gif_decoding.h"
 
 namespace velqua {
 namespace {
@@ -192,10 +192,11 @@ std::optional<int> BlinkingCell(const ShowRecording& recording, const GifLoop& l
     const Cell cell = FrameAt(recording.frames, loop.start).cells[static_cast<std::size_t>(i)];
     const bool seen = (cell.attribute & 0x0F) != (cell.attribute >> 4 & 0x07) &&
                       cell.character != ' ' && cell.character != 0 && cell.character != 0xFF;
-    const bool kept = std::all_of(recording.frames.begin(), recording.frames.end(), [&](const auto& f) {
-      return f.timeNanoseconds < loop.start || f.timeNanoseconds > loop.end ||
-             f.cells[static_cast<std::size_t>(i)] == cell;
-    });
+    const bool kept =
+        std::all_of(recording.frames.begin(), recording.frames.end(), [&](const auto& f) {
+          return f.timeNanoseconds < loop.start || f.timeNanoseconds > loop.end ||
+                 f.cells[static_cast<std::size_t>(i)] == cell;
+        });
     if ((cell.attribute & 0x80) != 0 && seen && kept) {
       return i;
     }
@@ -230,7 +231,8 @@ TEST(ShowGif, BlinkingCellsNeverFlickerAtTheJoin) {
     }
     checked++;
     const auto foreground = static_cast<std::uint8_t>(
-        FrameAt(recording.frames, loop.start).cells[static_cast<std::size_t>(*cell)].attribute & 0x0F);
+        FrameAt(recording.frames, loop.start).cells[static_cast<std::size_t>(*cell)].attribute &
+        0x0F);
     std::vector<std::pair<bool, int>> phases;  // shown, hundredths
     for (const GifFrame& frame : testing::GifFramesShown(MakeShowGif(recording, loop, 1))) {
       const bool shown = CellShown(frame.image, *cell, foreground);

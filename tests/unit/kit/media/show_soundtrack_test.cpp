@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "kit/music/sample_rendering.h"
 #include "platform/audio/tone_renderer.h"
 #include "tests/unit/kit/media/bundled_picture.h"
-#include "kit/music/sample_rendering.h"
 
 namespace velqua {
 namespace {

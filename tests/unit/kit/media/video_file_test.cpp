@@ -1,19 +1,20 @@
 // A whole show rendered to WebM and MP4 and decoded again: its size and
 // length, a dancing figure at its time, the tune's first edges, the end as
 // the show leaves it, what players make of its timing, blinking text.
+#include "kit/media/video_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "kit/media/show_soundtrack.h"
+#include "kit/picture/screen_image_file.h"
+#include "kit/raster/raster_timeline.h"
+#include "kit/raster/text_raster.h"
 #include "platform/audio/tone_renderer.h"
 #include "platform/vga_palette.h"
 #include "tests/unit/kit/media/bundled_picture.h"
 #include "tests/unit/kit/media/video_decoding.h"
-#include "kit/media/show_soundtrack.h"
-#include "kit/media/video_file.h"
-#include "kit/picture/screen_image_file.h"
-#include "kit/raster/raster_timeline.h"
-#include "kit/raster/text_raster.h"
 
 namespace velqua {
 namespace {
@@ -105,10 +106,9 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
   EXPECT_EQ(video.height, 400);
 
   const std::vector<float> expected = ShowSoundtrack(recording);
-  const double length =
-      std::max(static_cast<double>(recording.endNanoseconds) * kSecondsPerNanosecond +
-                   kEndHeldSeconds,
-               static_cast<double>(expected.size()) / kToneSampleRateHz);
+  const double length = std::max(
+      static_cast<double>(recording.endNanoseconds) * kSecondsPerNanosecond + kEndHeldSeconds,
+      static_cast<double>(expected.size()) / kToneSampleRateHz);
   EXPECT_NEAR(video.durationSeconds, length, 0.05);
   ASSERT_FALSE(video.pictures.empty());
   EXPECT_NEAR(video.pictures.front().seconds, 0.0, 0.001);
@@ -139,8 +139,7 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
   ASSERT_EQ(wanted.size(), 8u);
   ASSERT_EQ(heard.size(), 8u);
   for (std::size_t i = 0; i < wanted.size(); i++) {
-    EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(wanted[i]), 4.0)
-        << "edge " << i;
+    EXPECT_NEAR(static_cast<double>(heard[i]), static_cast<double>(wanted[i]), 4.0) << "edge " << i;
   }
 }
 
@@ -156,8 +155,7 @@ TEST_P(ShowVideo, EndsWithTheShowsEndStateCursorShown) {
   EXPECT_EQ(video.discardedPackets, 0);
   const double endSeconds = static_cast<double>(end.timeNanoseconds) * kSecondsPerNanosecond;
   // The moments of the cursor's blink in which it is on, after the end.
-  const IndexedImage shown =
-      RasterizeTextScreen(end.cells, BlinkPhase{true, true}, end.cursor);
+  const IndexedImage shown = RasterizeTextScreen(end.cells, BlinkPhase{true, true}, end.cursor);
   const IndexedImage hidden = RasterizeTextScreen(end.cells, BlinkPhase{true, false}, end.cursor);
   int cursorSeen = 0;
   for (const testing::DecodedPicture& picture : video.pictures) {
@@ -191,8 +189,8 @@ TEST_P(ShowVideo, NoTwoPicturesShareASlotOfTheRatePlayersGuess) {
     const double slot = std::round(video.pictures[i].seconds * video.guessedFrameRate);
     const double before = std::round(video.pictures[i - 1].seconds * video.guessedFrameRate);
     ASSERT_GT(slot, before) << "pictures at " << video.pictures[i - 1].seconds << " and "
-                            << video.pictures[i].seconds << " s at "
-                            << video.guessedFrameRate << " a second";
+                            << video.pictures[i].seconds << " s at " << video.guessedFrameRate
+                            << " a second";
   }
 }
 

@@ -1,6 +1,7 @@
+#include "kit/music/device_playback.h"
+
 #include <gtest/gtest.h>
 
-#include "kit/music/device_playback.h"
 #include "kit/music/music_recording.h"
 
 namespace velqua {

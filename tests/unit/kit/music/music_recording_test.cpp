@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "kit/music/music_recording.h"
+
+#include <gtest/gtest.h>
 
 namespace velqua {
 namespace {
@@ -37,7 +37,8 @@ TEST(MmlEntries, MatchTheDurationAndPitchRules) {
   const EntriesCase cases[] = {
       {"default A in octave 4", {"A"}, {{"Note", 262, 1760}, {"Gap", 37, 0}}},
       {"tempo 100, a sixteenth", {"T100", "C16"}, {{"Note", 78, 1047}, {"Gap", 10, 0}}},
-      {"a half note, the tempo carried over", {"T100", "L2", "A"},
+      {"a half note, the tempo carried over",
+       {"T100", "L2", "A"},
        {{"Note", 630, 1760}, {"Gap", 90, 0}}},
       {"legato", {"MLT100A16"}, {{"Note", 90, 1760}}},
       {"staccato", {"MST100A16"}, {{"Note", 67, 1760}, {"Gap", 22, 0}}},
@@ -45,9 +46,12 @@ TEST(MmlEntries, MatchTheDurationAndPitchRules) {
       {"A flat is G sharp of the octave", {"A-"}, {{"Note", 262, 1661}, {"Gap", 37, 0}}},
       {"the octave carried over", {"O2", "A"}, {{"Note", 262, 440}, {"Gap", 37, 0}}},
       {"< stays at octave 0", {"O0<C"}, {{"Note", 262, 65}, {"Gap", 37, 0}}},
-      {"note numbers 1 and 84", {"N1N84"},
+      {"note numbers 1 and 84",
+       {"N1N84"},
        {{"Note", 262, 65}, {"Gap", 37, 0}, {"Note", 262, 7902}, {"Gap", 37, 0}}},
-      {"rests: P0 nothing, N0 the default length", {"P0N0P8"}, {{"Note", 300, 0}, {"Note", 150, 0}}},
+      {"rests: P0 nothing, N0 the default length",
+       {"P0N0P8"},
+       {{"Note", 300, 0}, {"Note", 150, 0}}},
       {"an empty string", {""}, {}},
   };
   for (const EntriesCase& c : cases) {

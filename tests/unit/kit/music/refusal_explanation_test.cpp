@@ -1,7 +1,8 @@
+#include "kit/music/refusal_explanation.h"
+
 #include <gtest/gtest.h>
 
 #include "kit/music/music_recording.h"
-#include "kit/music/refusal_explanation.h"
 
 namespace velqua {
 namespace {

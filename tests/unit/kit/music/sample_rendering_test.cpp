@@ -1,10 +1,11 @@
+#include "kit/music/sample_rendering.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/audio/tone_renderer.h"
-#include "kit/music/sample_rendering.h"
 
 namespace velqua {
 namespace {
@@ -40,7 +41,9 @@ TEST(MmlRender, EachEntryOnItsExactSamples) {
   EXPECT_NEAR(crossings / seconds / 2, 1760.0, 5.0);
 }
 
-TEST(MmlRender, NothingToRender) { EXPECT_TRUE(RenderRecording(RecordMusic({"P0"})).empty()); }
+TEST(MmlRender, NothingToRender) {
+  EXPECT_TRUE(RenderRecording(RecordMusic({"P0"})).empty());
+}
 
 TEST(MmlRender, StreamedInBlocksAsWhole) {
   // Long enough for several blocks, with a tone across every block edge.

@@ -1,8 +1,8 @@
+#include "kit/music/wav_file.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "kit/music/wav_file.h"
 
 namespace velqua {
 namespace {
@@ -16,7 +16,8 @@ TEST(WavFile, HeaderAndSamples) {
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
   // PCM, mono, 48000 Hz, 96000 bytes a second, 2 bytes a frame, 16 bits.
   EXPECT_EQ(wav.substr(16, 20), ByteString("\x10\x00\x00\x00\x01\x00\x01\x00\x80\xBB\x00\x00"
-                                           "\x00\x77\x01\x00\x02\x00\x10\x00", 20));
+                                           "\x00\x77\x01\x00\x02\x00\x10\x00",
+                                           20));
   EXPECT_EQ(wav.substr(36, 8), ByteString("data\x08\x00\x00\x00", 8));
   EXPECT_EQ(wav.substr(44), ByteString("\x00\x00\x00\x40\x01\x80\xFF\x7F", 8));
 }

@@ -1,3 +1,5 @@
+#include "kit/music/wav_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include "kit/music/music_recording.h"
 #include "kit/music/sample_rendering.h"
 #include "kit/music/wav_file.h"
-#include "kit/music/wav_output.h"
 #include "platform/audio/tone_renderer.h"
 
 namespace velqua {

@@ -1,9 +1,10 @@
+#include "kit/picture/file_kind.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "kit/kit_error.h"
-#include "kit/picture/file_kind.h"
 #include "kit/picture/screen_image_file.h"
 
 namespace velqua {
@@ -35,8 +36,8 @@ TEST(FileKind, WhatAFileIsFoundByItsContent) {
       RequireScreenImage("F", row.file);
       ADD_FAILURE() << row.name << ": taken as a screen image";
     } catch (const KitFailure& failure) {
-      EXPECT_EQ(std::string(failure.what()).rfind("F: not a screen image file: " +
-                                                      std::string(row.why), 0),
+      EXPECT_EQ(std::string(failure.what())
+                    .rfind("F: not a screen image file: " + std::string(row.why), 0),
                 0u)
           << row.name << ": " << failure.what();
     }

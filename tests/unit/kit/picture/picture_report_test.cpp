@@ -1,10 +1,11 @@
+#include "kit/picture/picture_report.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "kit/kit_error.h"
-#include "kit/picture/picture_report.h"
 #include "kit/picture/screen_image_file.h"
 
 namespace velqua {
@@ -12,10 +13,10 @@ namespace {
 
 ByteString Image(std::uint16_t segment, std::uint16_t offset, std::uint16_t length,
                  std::size_t dataBytes) {
-  ByteString file = {static_cast<char>(0xFD),
-                     static_cast<char>(segment & 0xFF), static_cast<char>(segment >> 8),
-                     static_cast<char>(offset & 0xFF),  static_cast<char>(offset >> 8),
-                     static_cast<char>(length & 0xFF),  static_cast<char>(length >> 8)};
+  ByteString file = {static_cast<char>(0xFD),         static_cast<char>(segment & 0xFF),
+                     static_cast<char>(segment >> 8), static_cast<char>(offset & 0xFF),
+                     static_cast<char>(offset >> 8),  static_cast<char>(length & 0xFF),
+                     static_cast<char>(length >> 8)};
   return file + ByteString(dataBytes, 'x');
 }
 
@@ -28,20 +29,32 @@ struct CoverageCase {
 
 TEST(PictureReport, CoverageAndDataWarnings) {
   const CoverageCase cases[] = {
-      {"whole screen", Image(0xB800, 0, 4000, 4000), "all 2000 cells of the 80 x 25 text screen",
+      {"whole screen",
+       Image(0xB800, 0, 4000, 4000),
+       "all 2000 cells of the 80 x 25 text screen",
        {}},
-      {"same place, other segment", Image(0xB000, 0x8000, 4000, 4010),
-       "all 2000 cells of the 80 x 25 text screen", {}},
-      {"row 2 only", Image(0xB800, 0xA0, 160, 160),
-       "from row 2, column 1 (character) to row 2, column 80 (attribute)", {}},
-      {"odd start", Image(0xB800, 1, 2, 2),
-       "from row 1, column 1 (attribute) to row 1, column 2 (character)", {}},
-      {"running off the end", Image(0xB800, 0xF00, 400, 400),
+      {"same place, other segment",
+       Image(0xB000, 0x8000, 4000, 4010),
+       "all 2000 cells of the 80 x 25 text screen",
+       {}},
+      {"row 2 only",
+       Image(0xB800, 0xA0, 160, 160),
+       "from row 2, column 1 (character) to row 2, column 80 (attribute)",
+       {}},
+      {"odd start",
+       Image(0xB800, 1, 2, 2),
+       "from row 1, column 1 (attribute) to row 1, column 2 (character)",
+       {}},
+      {"running off the end",
+       Image(0xB800, 0xF00, 400, 400),
        "from row 25, column 1 (character) to row 25, column 80 (attribute)",
        {"f: 240 data bytes land outside the text screen"}},
-      {"elsewhere", Image(0xA000, 0, 16, 16), "no cell of the text screen",
+      {"elsewhere",
+       Image(0xA000, 0, 16, 16),
+       "no cell of the text screen",
        {"f: 16 data bytes land outside"}},
-      {"short data", Image(0xB800, 0, 4000, 1000),
+      {"short data",
+       Image(0xB800, 0, 4000, 1000),
        "from row 1, column 1 (character) to row 7, column 20 (attribute)",
        {"f: offset 1007: the data is short, 1000 of 4000 bytes; the show loads them and then "
         "ends with error 54, Bad file mode"}},
@@ -49,7 +62,8 @@ TEST(PictureReport, CoverageAndDataWarnings) {
   for (const CoverageCase& c : cases) {
     const PictureReport report = DescribePicture("f", c.file);
     EXPECT_NE(report.text.find(std::string("covers       ") + c.covers + "\n"), std::string::npos)
-        << c.name << "\n" << report.text;
+        << c.name << "\n"
+        << report.text;
     ASSERT_EQ(report.warnings.size(), c.warningStarts.size()) << c.name;
     for (std::size_t i = 0; i < c.warningStarts.size(); i++) {
       EXPECT_EQ(report.warnings[i].rfind(c.warningStarts[i], 0), 0u) << c.name;

@@ -1,9 +1,9 @@
 // Picture text, the readable source of a screen image file.
+#include "kit/picture/picture_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "kit/picture/picture_text.h"
 
 namespace velqua {
 namespace {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "kit/picture/screen_image_file.h"
+
+#include <gtest/gtest.h>
 
 namespace velqua {
 namespace {
@@ -11,7 +11,9 @@ TEST(ScreenImageFile, MadeForTheWholeTextScreen) {
   cells[kScreenCells - 1] = Cell{'!', 0x8F};
   const ByteString file = MakeScreenImage(cells);
   ASSERT_EQ(file.size(), 4007u);
-  EXPECT_EQ(file.substr(0, 9), ByteString("\xFD\x00\xB8\x00\x00\xA0\x0F" "V\x1E", 9));
+  EXPECT_EQ(file.substr(0, 9), ByteString("\xFD\x00\xB8\x00\x00\xA0\x0F"
+                                          "V\x1E",
+                                          9));
   EXPECT_EQ(file.substr(4005), "!\x8F");
   const auto header = ReadScreenImageHeader(file);
   ASSERT_TRUE(header);

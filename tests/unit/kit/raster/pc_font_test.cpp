@@ -1,9 +1,10 @@
 // The PC font made at build time from a console font of the system.
+#include "kit/raster/pc_font.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "kit/raster/pc_font.h"
 #include "platform/terminal/pc_charset.h"
 
 namespace velqua {

@@ -1,10 +1,11 @@
 // The text screen in pixels: the ninth column, the palette, the blink and
 // the cursor.
+#include "kit/raster/text_raster.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/vga_palette.h"
 #include "kit/raster/pc_font.h"
-#include "kit/raster/text_raster.h"
+#include "platform/vga_palette.h"
 
 namespace velqua {
 namespace {

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-
 namespace velqua {
 namespace {
 
@@ -34,8 +33,8 @@ struct Stall {
 
 struct ServerCase {
   std::string name;
-  double deviceRate;  // the device's samples per true sample
-  std::int64_t bufferTarget;  // what the server keeps buffered
+  double deviceRate;           // the device's samples per true sample
+  std::int64_t bufferTarget;   // what the server keeps buffered
   std::int64_t jitterSamples;  // every callback late by up to this much
   std::vector<Stall> stalls;
   std::int64_t dropouts;  // that the pacer should find
@@ -44,7 +43,7 @@ struct ServerCase {
 struct ServerRun {
   std::int64_t lateAtStart = 0;  // true time minus the tune's time heard, in samples
   std::int64_t lateAtEnd = 0;
-  std::int64_t worstLate = 0;    // after the first second, against lateAtStart
+  std::int64_t worstLate = 0;  // after the first second, against lateAtStart
   std::int64_t underruns = 0;
   std::int64_t dropouts = 0;
   std::int64_t lost = 0;
@@ -127,8 +126,12 @@ const std::vector<ServerCase> kServers = {
     {"late callbacks its buffer covers", 1.0, 4 * kFrames, 1400, {}, 0},
     {"a large buffer, late callbacks", 1.0, 16 * kFrames, 7000, {}, 0},
     {"one stall of 100 ms", 1.0, 2 * kFrames, 0, {{5 * kRate, kRate / 10}}, 1},
-    {"three stalls, 60 to 500 ms", 1.0, 2 * kFrames, 300,
-     {{3 * kRate, kRate * 6 / 100}, {8 * kRate, kRate / 2}, {15 * kRate, kRate / 5}}, 3},
+    {"three stalls, 60 to 500 ms",
+     1.0,
+     2 * kFrames,
+     300,
+     {{3 * kRate, kRate * 6 / 100}, {8 * kRate, kRate / 2}, {15 * kRate, kRate / 5}},
+     3},
     {"a device clock 0.3 % slow", 0.997, 2 * kFrames, 0, {}, -1},
     {"a device clock 0.3 % fast", 1.003, 2 * kFrames, 0, {}, 0},
 };
@@ -163,10 +166,11 @@ TEST(StreamPacer, KeepsTheTuneOnItsClockWhateverTheServerDoes) {
 // file) holds every sample of the tune.
 TEST(StreamPacer, HoldsAnUntrustedClockToTheTune) {
   struct Driver {
-    double period;  // true samples per sample of the stream
+    double period;   // true samples per sample of the stream
     double seconds;  // that 24.5 s of tune take
   };
-  for (const Driver driver : {Driver{0.953, 24.5}, Driver{1.0, 24.5}, Driver{1.015, 24.5 * 1.015}}) {
+  for (const Driver driver :
+       {Driver{0.953, 24.5}, Driver{1.0, 24.5}, Driver{1.015, 24.5 * 1.015}}) {
     SCOPED_TRACE(driver.period);
     StreamPacer pacer(StreamPacer::DeviceClock::Untrusted, kRate, kFrames);
     double now = 0;  // true time in samples

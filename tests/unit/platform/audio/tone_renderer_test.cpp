@@ -1,5 +1,7 @@
 // The tone renderer: where every edge of the square wave lands, over short
 // entry lists and over a million ticks, and how far its aliases stay down.
+#include "platform/audio/tone_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "platform/audio/offline_tone_output.h"
-#include "platform/audio/tone_renderer.h"
 #include "tests/unit/platform/audio/tone_schedule_client.h"
 
 namespace velqua {
@@ -51,7 +52,8 @@ std::vector<ExpectedEdge> IdealEdges(const std::vector<ToneEntry>& entries) {
   std::int64_t tick = 0;
   auto waveUntil = [&](std::int64_t end) {
     for (std::int64_t k = 1; frequency != 0; ++k) {
-      const double position = static_cast<double>(origin) + static_cast<double>(k) * kSampleRate / (2.0 * frequency);
+      const double position =
+          static_cast<double>(origin) + static_cast<double>(k) * kSampleRate / (2.0 * frequency);
       if (position >= static_cast<double>(end)) {
         break;
       }
@@ -134,7 +136,9 @@ struct EdgeCase {
   std::vector<ToneEntry> entries;
 };
 
-void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const EdgeCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class RenderedEdges : public ::testing::TestWithParam<EdgeCase> {};
 
@@ -170,8 +174,9 @@ TEST_P(RenderedEdges, LieWhereTheEntriesPutThem) {
     const double error = CrossingBetween(samples, at, threshold) - edge.position;
     // A neighbour within a few samples that does not mirror the edge (the
     // end of a high tone) leans on its crossing.
-    const bool isolated = (i == 0 || edge.position - expected[i - 1].position >= 4.0) &&
-                          (i + 1 == expected.size() || expected[i + 1].position - edge.position >= 4.0);
+    const bool isolated =
+        (i == 0 || edge.position - expected[i - 1].position >= 4.0) &&
+        (i + 1 == expected.size() || expected[i + 1].position - edge.position >= 4.0);
     EXPECT_LT(std::abs(error), isolated ? 0.05 : 0.2) << "edge at sample " << edge.position;
     worst = std::max(worst, std::abs(error));
     if (isolated) {
@@ -187,21 +192,21 @@ TEST_P(RenderedEdges, LieWhereTheEntriesPutThem) {
               GetParam().name, expected.size(), worst, worstIsolated);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EntryLists, RenderedEdges,
-    ::testing::Values(
-        // 1000 Hz is high again after 3 ticks (248 samples, 10 edges), so the
-        // new tone's start has no edge; its first fall places it.
-        EdgeCase{"ToneToToneAtTheSameLevel", {{3, 1000}, {4, 1500}}},
-        EdgeCase{"ToneToToneFromLow", {{1, 1000}, {4, 1500}}},
-        EdgeCase{"OneTickEntry", {{10, 440}, {1, 1320}, {10, 440}}},
-        EdgeCase{"ToneSilenceTone", {{20, 440}, {5, 0}, {20, 440}}},
-        EdgeCase{"SameFrequencyGoesOn", {{10, 440}, {7, 440}, {3, 0}}},
-        EdgeCase{"NotesWithGaps", {{7, 523}, {1, 0}, {7, 587}, {1, 0}, {7, 659}}},
-        EdgeCase{"Lowest65Hz", {{100, 65}, {2, 0}, {50, 65}}},
-        EdgeCase{"Highest7902Hz", {{27, 7902}, {2, 0}, {4, 7902}, {1, 7459}}},
-        EdgeCase{"SilenceFirst", {{4, 0}, {7, 2093}}}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(EntryLists, RenderedEdges,
+                         ::testing::Values(
+                             // 1000 Hz is high again after 3 ticks (248 samples, 10 edges), so the
+                             // new tone's start has no edge; its first fall places it.
+                             EdgeCase{"ToneToToneAtTheSameLevel", {{3, 1000}, {4, 1500}}},
+                             EdgeCase{"ToneToToneFromLow", {{1, 1000}, {4, 1500}}},
+                             EdgeCase{"OneTickEntry", {{10, 440}, {1, 1320}, {10, 440}}},
+                             EdgeCase{"ToneSilenceTone", {{20, 440}, {5, 0}, {20, 440}}},
+                             EdgeCase{"SameFrequencyGoesOn", {{10, 440}, {7, 440}, {3, 0}}},
+                             EdgeCase{"NotesWithGaps",
+                                      {{7, 523}, {1, 0}, {7, 587}, {1, 0}, {7, 659}}},
+                             EdgeCase{"Lowest65Hz", {{100, 65}, {2, 0}, {50, 65}}},
+                             EdgeCase{"Highest7902Hz", {{27, 7902}, {2, 0}, {4, 7902}, {1, 7459}}},
+                             EdgeCase{"SilenceFirst", {{4, 0}, {7, 2093}}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(RenderedEdges, TheSameLevelCaseHasNoEdgeAtItsBoundary) {
   const std::vector<ExpectedEdge> edges = IdealEdges({{3, 1000}, {4, 1500}});
@@ -243,14 +248,15 @@ TEST(ToneRenderer, AMillionTicksEndWhereTheFormulaSays) {
 // floor far below that.
 std::vector<std::complex<double>> Spectrum(const std::vector<float>& samples) {
   const std::size_t size = samples.size();
-  static constexpr double kWindow[] = {0.27105140069342, -0.43329793923448, 0.21812299954311,
-                                       -0.06592544638803, 0.01081174209837, -0.00077658482522,
+  static constexpr double kWindow[] = {0.27105140069342,  -0.43329793923448, 0.21812299954311,
+                                       -0.06592544638803, 0.01081174209837,  -0.00077658482522,
                                        0.00001388721735};
   std::vector<std::complex<double>> x(size);
   for (std::size_t n = 0; n < size; ++n) {
     double w = 0.0;
     for (std::size_t k = 0; k < std::size(kWindow); ++k) {
-      w += kWindow[k] * std::cos(2 * std::numbers::pi * static_cast<double>(k * n) / static_cast<double>(size));
+      w += kWindow[k] *
+           std::cos(2 * std::numbers::pi * static_cast<double>(k * n) / static_cast<double>(size));
     }
     x[n] = w * samples[n];
   }
@@ -265,7 +271,8 @@ std::vector<std::complex<double>> Spectrum(const std::vector<float>& samples) {
     }
   }
   for (std::size_t length = 2; length <= size; length <<= 1) {
-    const std::complex<double> root = std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
+    const std::complex<double> root =
+        std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
     for (std::size_t i = 0; i < size; i += length) {
       std::complex<double> w = 1.0;
       for (std::size_t k = 0; k < length / 2; ++k, w *= root) {

@@ -24,8 +24,7 @@ TEST(InstalledPicture, FollowsTheProgramWhereverItIsInstalled) {
       {"bin/velqua", "share/velqua/VELQUA.SCR"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(PictureBesideProgram(row.program, kFromProgram).string(), row.picture)
-        << row.program;
+    EXPECT_EQ(PictureBesideProgram(row.program, kFromProgram).string(), row.picture) << row.program;
   }
 }
 

@@ -1,18 +1,17 @@
 #include "platform/posix/posix_files.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -29,18 +28,26 @@ TEST(PosixFiles, ErrnoToRunTimeErrorCodes) {
     int readCode;
   };
   const Row rows[] = {
-      {"ENOENT", ENOENT, 53, 57},       {"EMFILE", EMFILE, 53, 57},
-      {"ENFILE", ENFILE, 53, 57},       {"ENOTDIR", ENOTDIR, 76, 76},
-      {"EACCES", EACCES, 75, 75},       {"EPERM", EPERM, 75, 75},
-      {"ETXTBSY", ETXTBSY, 70, 70},     {"EAGAIN (a lock)", EAGAIN, 70, 70},
-      {"EISDIR", EISDIR, 54, 54},       {"ENXIO", ENXIO, 68, 68},
-      {"ENODEV", ENODEV, 68, 68},       {"EBUSY", EBUSY, 71, 71},
+      {"ENOENT", ENOENT, 53, 57},
+      {"EMFILE", EMFILE, 53, 57},
+      {"ENFILE", ENFILE, 53, 57},
+      {"ENOTDIR", ENOTDIR, 76, 76},
+      {"EACCES", EACCES, 75, 75},
+      {"EPERM", EPERM, 75, 75},
+      {"ETXTBSY", ETXTBSY, 70, 70},
+      {"EAGAIN (a lock)", EAGAIN, 70, 70},
+      {"EISDIR", EISDIR, 54, 54},
+      {"ENXIO", ENXIO, 68, 68},
+      {"ENODEV", ENODEV, 68, 68},
+      {"EBUSY", EBUSY, 71, 71},
 #ifdef ENOMEDIUM
       {"ENOMEDIUM", ENOMEDIUM, 71, 71},
 #endif
       {"EIO", EIO, 57, 72},
-      {"EINVAL", EINVAL, 53, 54},       {"ETIMEDOUT", ETIMEDOUT, 57, 57},
-      {"ENOMEM (other)", ENOMEM, 53, 57}, {"EOVERFLOW (other)", EOVERFLOW, 53, 57},
+      {"EINVAL", EINVAL, 53, 54},
+      {"ETIMEDOUT", ETIMEDOUT, 57, 57},
+      {"ENOMEM (other)", ENOMEM, 53, 57},
+      {"EOVERFLOW (other)", EOVERFLOW, 53, 57},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(FileErrorCode(row.errnoValue, FileStep::Open), row.openCode) << row.name;
@@ -143,10 +150,8 @@ TEST_F(PosixFilesInFolder, ARefusalSaysWhetherTheFileIsThere) {
     int systemError;
   };
   const Case cases[] = {
-      {"missing", true, ENOENT},
-      {"nofolder/file", true, ENOTDIR},
-      {"plain/file", true, ENOTDIR},
-      {std::string_view("pla\0in", 6), true, ENOENT},
+      {"missing", true, ENOENT},     {"nofolder/file", true, ENOTDIR},
+      {"plain/file", true, ENOTDIR}, {std::string_view("pla\0in", 6), true, ENOENT},
       {"folder", false, 0},  // opened; the read refuses it
   };
   PosixFileSystem files;
@@ -222,8 +227,7 @@ TEST_F(PosixFilesInFolder, FifoWithALiveWriterIsReadToItsEnd) {
     std::vector<std::uint8_t> buffer(c.asked);
     const ReadResult result = opened.file->Read(buffer);
     writer.join();
-    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(result.count)),
-              c.read)
+    EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(result.count)), c.read)
         << c.name;
     EXPECT_EQ(result.errorCode, 0) << c.name;
     opened.file.reset();

@@ -1,13 +1,12 @@
 // The terminal machine parts on a pseudo-terminal: the test holds the
 // terminal's side (the master) and plays the terminal.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -205,8 +204,8 @@ TEST_F(PseudoTerminal, DisplayAsksForDirectColourWithThePosition) {
     bool direct;
   };
   const Case cases[] = {
-      {"xterm's answer", true,
-       "\x1bP>|XTerm(379)\x1b\\\x1bP1$r0;38:2::170:85:0m\x1b\\\x1b[3;4R", true},
+      {"xterm's answer", true, "\x1bP>|XTerm(379)\x1b\\\x1bP1$r0;38:2::170:85:0m\x1b\\\x1b[3;4R",
+       true},
       {"the position only", true, "\x1b[3;4R", false},
       {"read back as the nearest of 256", true, "\x1bP1$r0;38:5:130m\x1b\\\x1b[3;4R", false},
       {"not asked", false, "\x1b[3;4R", false},
@@ -321,8 +320,8 @@ TEST_F(PseudoTerminal, ContinueDuringAStopIsNeverLost) {
     sigemptyset(&continueOnly);
     sigaddset(&continueOnly, SIGCONT);
     sigprocmask(SIG_BLOCK, &continueOnly, nullptr);
-    kill(getpid(), SIGCONT);          // waits, as it would inside the handler
-    JobControl::OnSignal(SIGTSTP);    // the stop's handler at work
+    kill(getpid(), SIGCONT);        // waits, as it would inside the handler
+    JobControl::OnSignal(SIGTSTP);  // the stop's handler at work
     const bool givenBack = Same(Settings(), found_);
     sigprocmask(SIG_UNBLOCK, &continueOnly, nullptr);  // the continue's handler runs
     _exit(givenBack && Same(Settings(), raw) && ownership.Jobs().TakeAttention().redraw ? 0 : 1);

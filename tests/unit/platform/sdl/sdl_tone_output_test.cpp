@@ -2,6 +2,8 @@
 // thread when no device opens, SDL's disk driver when a user picks it, and
 // no library talking to the terminal on the way. Correctness only: how
 // punctual the ticks are is measured, not tested.
+#include "platform/sdl/sdl_tone_output.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,7 +22,6 @@
 #include <vector>
 
 #include "platform/audio/offline_tone_output.h"
-#include "platform/sdl/sdl_tone_output.h"
 #include "tests/unit/platform/audio/tone_schedule_client.h"
 
 namespace velqua {

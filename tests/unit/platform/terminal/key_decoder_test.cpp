@@ -30,7 +30,9 @@ std::string Show(const std::vector<PcKey>& keys) {
   return text.empty() ? "nothing" : text;
 }
 
-constexpr PcKey Extended(std::uint8_t scan) { return {0, scan}; }
+constexpr PcKey Extended(std::uint8_t scan) {
+  return {0, scan};
+}
 
 struct Case {
   const char* name;
@@ -161,12 +163,27 @@ const std::vector<Case> kCases = {
     {"rxvt Alt+F1", "\x1b\x1b[11~", {Extended(104)}},
     {"rxvt Alt+Ctrl+Up", "\x1b\x1bOa", {Extended(152)}},
     // Alt as an ESC in front
-    {"Alt+a", "\x1b" "a", {Extended(30)}},
+    {"Alt+a",
+     "\x1b"
+     "a",
+     {Extended(30)}},
     {"Alt+z", "\x1bz", {Extended(44)}},
-    {"Alt+A (with Shift)", "\x1b" "A", {Extended(30)}},
-    {"Alt+1", "\x1b" "1", {Extended(120)}},
-    {"Alt+9", "\x1b" "9", {Extended(128)}},
-    {"Alt+0", "\x1b" "0", {Extended(129)}},
+    {"Alt+A (with Shift)",
+     "\x1b"
+     "A",
+     {Extended(30)}},
+    {"Alt+1",
+     "\x1b"
+     "1",
+     {Extended(120)}},
+    {"Alt+9",
+     "\x1b"
+     "9",
+     {Extended(128)}},
+    {"Alt+0",
+     "\x1b"
+     "0",
+     {Extended(129)}},
     {"Alt+minus", "\x1b-", {Extended(130)}},
     {"Alt+equals", "\x1b=", {Extended(131)}},
     {"Alt+! is Alt+1", "\x1b!", {Extended(120)}},
@@ -199,11 +216,26 @@ const std::vector<Case> kCases = {
     {"UTF-8 light shade", "\xe2\x96\x91", {{0xB0, 0}}},
     {"UTF-8 smiley glyph", "\xe2\x98\xba", {{0x01, 0}}},
     {"UTF-8 no-break space", "\xc2\xa0", {{0xFF, 0}}},
-    {"UTF-8 character the PC set lacks (euro)", "\xe2\x82\xac" "a", {{'a', 30}}},
-    {"UTF-8 four-byte character the PC set lacks", "\xf0\x9f\x98\x80" "a", {{'a', 30}}},
-    {"UTF-8 stray continuation byte", "\x80" "a", {{'a', 30}}},
-    {"UTF-8 lead byte without its rest", "\xc3" "a", {{'a', 30}}},
-    {"UTF-8 overlong form", "\xe0\x80\xaf" "a", {{'a', 30}}},
+    {"UTF-8 character the PC set lacks (euro)",
+     "\xe2\x82\xac"
+     "a",
+     {{'a', 30}}},
+    {"UTF-8 four-byte character the PC set lacks",
+     "\xf0\x9f\x98\x80"
+     "a",
+     {{'a', 30}}},
+    {"UTF-8 stray continuation byte",
+     "\x80"
+     "a",
+     {{'a', 30}}},
+    {"UTF-8 lead byte without its rest",
+     "\xc3"
+     "a",
+     {{'a', 30}}},
+    {"UTF-8 overlong form",
+     "\xe0\x80\xaf"
+     "a",
+     {{'a', 30}}},
     {"UTF-8 cut off at the end", "\xe2\x96", {}},
     // Sequences that are no key
     {"unknown tilde number", "\x1b[99~x", {{'x', 45}}},
@@ -230,7 +262,7 @@ TEST(KeyDecoder, TableOfTerminalSequences) {
 TEST(KeyDecoder, EighthBitIsAltOutsideUtf8) {
   KeyDecoderOptions options;
   options.utf8 = false;
-  EXPECT_EQ(Show(Keys("\xe1", options)), Show({Extended(30)}));  // 0x80 | 'a'
+  EXPECT_EQ(Show(Keys("\xe1", options)), Show({Extended(30)}));   // 0x80 | 'a'
   EXPECT_EQ(Show(Keys("\xb1", options)), Show({Extended(120)}));  // 0x80 | '1'
 }
 
@@ -310,18 +342,33 @@ TEST(KeyDecoder, StatusRepliesOnlyWhileAwaited) {
     std::vector<PcKey> keys;
   };
   const Row rows[] = {
-      {"xterm's read-back, then a key", true, {"\x1bP1$r0;38:2::170:85:0m\x1b\\a"},
-       {"1$r0;38:2::170:85:0m"}, {{'a', 30}}},
-      {"version and read-back in one read", true,
-       {"\x1bP>|XTerm(379)\x1b\\\x1bP0$r\x1b\\"}, {">|XTerm(379)", "0$r"}, {}},
-      {"split across reads, terminator too", true, {"\x1bP1$r", "0m\x1b", "\\b"}, {"1$r0m"},
+      {"xterm's read-back, then a key",
+       true,
+       {"\x1bP1$r0;38:2::170:85:0m\x1b\\a"},
+       {"1$r0;38:2::170:85:0m"},
+       {{'a', 30}}},
+      {"version and read-back in one read",
+       true,
+       {"\x1bP>|XTerm(379)\x1b\\\x1bP0$r\x1b\\"},
+       {">|XTerm(379)", "0$r"},
+       {}},
+      {"split across reads, terminator too",
+       true,
+       {"\x1bP1$r", "0m\x1b", "\\b"},
+       {"1$r0m"},
        {{'b', 48}}},
       {"a control byte breaks it off", true, {"\x1bP1$r0\x03"}, {}, {{3, 46}}},
-      {"ESC not followed by the terminator", true, {"\x1bP1$r\x1b[Ax"}, {},
+      {"ESC not followed by the terminator",
+       true,
+       {"\x1bP1$r\x1b[Ax"},
+       {},
        {Extended(72), {'x', 45}}},
       {"never terminated: dropped at the escape time", true, {"\x1bP1$r0;38"}, {}, {}},
-      {"too long to pass on, consumed whole", true,
-       {"\x1bP" + std::string(300, 'z') + "\x1b\\c"}, {}, {{'c', 46}}},
+      {"too long to pass on, consumed whole",
+       true,
+       {"\x1bP" + std::string(300, 'z') + "\x1b\\c"},
+       {},
+       {{'c', 46}}},
       {"not awaited: Alt+P and the keys", false, {"\x1bPq"}, {}, {Extended(25), {'q', 16}}},
   };
   for (const Row& row : rows) {

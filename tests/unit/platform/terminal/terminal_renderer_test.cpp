@@ -1,14 +1,14 @@
+#include "platform/terminal/terminal_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-#include "platform/terminal/pc_charset.h"
 #include "platform/posix/terminal_capabilities.h"
-#include "platform/terminal/terminal_renderer.h"
+#include "platform/terminal/pc_charset.h"
 #include "platform/terminal/xterm_colours.h"
 #include "platform/virtual/virtual_machine.h"
-
 #include "tests/unit/platform/terminal/vterm_screen.h"
 
 namespace velqua {
@@ -23,8 +23,8 @@ bool IsBlank(std::uint8_t character) {
 CellGrid EveryCharacterAndAttribute() {
   CellGrid grid;
   for (int i = 0; i < kScreenCells; ++i) {
-    grid[static_cast<std::size_t>(i)] =
-        Cell{static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>((i * 7 + i / 256) % 256)};
+    grid[static_cast<std::size_t>(i)] = Cell{static_cast<std::uint8_t>(i % 256),
+                                             static_cast<std::uint8_t>((i * 7 + i / 256) % 256)};
   }
   return grid;
 }
@@ -119,20 +119,13 @@ TEST(PosixRenderer, DirectColourAskedOfTheTerminal) {
     const char* chosen = nullptr;  // VELQUA_COLOURS
   };
   const Row rows[] = {
-      {nullptr, "xterm", true},
-      {nullptr, "xterm-256color", true},
-      {nullptr, "xterm-16color", true},
-      {nullptr, "xterm", true, "lots"},
-      {nullptr, "xterm", false, "16"},
-      {nullptr, "xterm-256color", false, "256"},
-      {"truecolor", "xterm", false},
-      {"yes", "xterm", false},
-      {nullptr, "xterm-direct", false},
-      {nullptr, "xterm-kitty", false},
-      {nullptr, "tmux-256color", false},
-      {nullptr, "screen", false},
-      {nullptr, "linux", false},
-      {nullptr, "dumb", false},
+      {nullptr, "xterm", true},          {nullptr, "xterm-256color", true},
+      {nullptr, "xterm-16color", true},  {nullptr, "xterm", true, "lots"},
+      {nullptr, "xterm", false, "16"},   {nullptr, "xterm-256color", false, "256"},
+      {"truecolor", "xterm", false},     {"yes", "xterm", false},
+      {nullptr, "xterm-direct", false},  {nullptr, "xterm-kitty", false},
+      {nullptr, "tmux-256color", false}, {nullptr, "screen", false},
+      {nullptr, "linux", false},         {nullptr, "dumb", false},
       {nullptr, nullptr, false},
   };
   for (const Row& row : rows) {
@@ -172,9 +165,9 @@ TEST(PosixRenderer, NearestFixedEntryOfEachPcColour) {
     std::uint32_t rgb;  // what xterm shows for that entry
   };
   const Row rows[] = {
-      {0, 16, 0x000000},  {1, 19, 0x0000AF},  {2, 34, 0x00AF00},  {3, 37, 0x00AFAF},
-      {4, 124, 0xAF0000}, {5, 127, 0xAF00AF}, {6, 130, 0xAF5F00}, {7, 248, 0xA8A8A8},
-      {8, 240, 0x585858}, {9, 63, 0x5F5FFF},  {10, 83, 0x5FFF5F}, {11, 87, 0x5FFFFF},
+      {0, 16, 0x000000},   {1, 19, 0x0000AF},   {2, 34, 0x00AF00},   {3, 37, 0x00AFAF},
+      {4, 124, 0xAF0000},  {5, 127, 0xAF00AF},  {6, 130, 0xAF5F00},  {7, 248, 0xA8A8A8},
+      {8, 240, 0x585858},  {9, 63, 0x5F5FFF},   {10, 83, 0x5FFF5F},  {11, 87, 0x5FFFFF},
       {12, 203, 0xFF5F5F}, {13, 207, 0xFF5FFF}, {14, 227, 0xFFFF5F}, {15, 231, 0xFFFFFF},
   };
   for (const Row& row : rows) {
@@ -226,7 +219,9 @@ int ExpectedForeground(std::uint8_t attribute) {
   return colour < 8 ? kAnsiOfPc[colour] : 8 + kAnsiOfPc[colour - 8];
 }
 
-int ExpectedBackground(std::uint8_t attribute) { return kAnsiOfPc[(attribute >> 4) & 7]; }
+int ExpectedBackground(std::uint8_t attribute) {
+  return kAnsiOfPc[(attribute >> 4) & 7];
+}
 
 // Every cell the program changed shows it; the others are untouched.
 void ExpectShows(const VtermScreen& screen, const CellGrid& grid, const std::string& where,
@@ -239,8 +234,8 @@ void ExpectShows(const VtermScreen& screen, const CellGrid& grid, const std::str
       if (cell == Cell{}) {
         continue;
       }
-      ASSERT_EQ(seen.character, IsBlank(cell.character) ? U' '
-                                                        : PcCharacterToUnicode(cell.character))
+      ASSERT_EQ(seen.character,
+                IsBlank(cell.character) ? U' ' : PcCharacterToUnicode(cell.character))
           << at;
       ASSERT_EQ(seen.background, ExpectedBackground(cell.attribute)) << at;
       ASSERT_EQ(seen.foreground, ExpectedForeground(cell.attribute)) << at;
@@ -261,9 +256,9 @@ TEST(PosixRenderer, TrueColourGivesTheVgaPalette) {
   VtermScreen screen(25, 80);
   TerminalRenderer renderer({ColourMode::TrueColour, true});
   CellGrid grid;
-  grid[0] = Cell{'a', 0x06};   // brown on black
-  grid[1] = Cell{'b', 0x7E};   // yellow on light grey
-  grid[2] = Cell{'c', 0x19};   // light blue on blue
+  grid[0] = Cell{'a', 0x06};  // brown on black
+  grid[1] = Cell{'b', 0x7E};  // yellow on light grey
+  grid[2] = Cell{'c', 0x19};  // light blue on blue
   screen.Feed(renderer.Present(grid, std::nullopt));
   EXPECT_EQ(screen.At(1, 1).foregroundRgb, 0xAA5500u);
   EXPECT_EQ(screen.At(1, 1).backgroundRgb, 0x000000u);
@@ -350,8 +345,9 @@ TEST(PosixRenderer, RandomChangesAlwaysEndAsTheCells) {
       grid[static_cast<std::size_t>(index)] =
           Cell{static_cast<std::uint8_t>(random() % 4 == 0 ? 32 : random()), attribute};
     }
-    const DisplayCursor cursor{{1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80)},
-                               random() % 2 == 0};
+    const DisplayCursor cursor{
+        {1 + static_cast<int>(random() % 25), 1 + static_cast<int>(random() % 80)},
+        random() % 2 == 0};
     screen.Feed(renderer.Present(grid, cursor));
     ExpectShows(screen, grid, "frame " + std::to_string(frame));
     ASSERT_EQ(screen.CursorVisible(), cursor.visible) << "frame " << frame;
@@ -378,7 +374,8 @@ TEST(PosixRenderer, AnimationFramesAreACursorPositionAndACharacter) {
   TerminalRenderer renderer({});
   CellGrid grid;
   for (int i = 0; i < kScreenCells; ++i) {
-    grid[static_cast<std::size_t>(i)] = Cell{static_cast<std::uint8_t>(i % 7 == 0 ? 0xB0 : 32), 0x17};
+    grid[static_cast<std::size_t>(i)] =
+        Cell{static_cast<std::uint8_t>(i % 7 == 0 ? 0xB0 : 32), 0x17};
   }
   screen.Feed(renderer.Present(grid, DisplayCursor{{1, 1}, false}));
   constexpr int kFrames = 120;
@@ -390,8 +387,7 @@ TEST(PosixRenderer, AnimationFramesAreACursorPositionAndACharacter) {
     const auto attribute = static_cast<std::uint8_t>(frame / 4 % 2 == 0 ? 0x1E : 0x1C);
     grid[static_cast<std::size_t>(CellIndex(at.row, at.column))] =
         Cell{static_cast<std::uint8_t>(frame % 2 == 0 ? '<' : '>'), attribute};
-    const std::string drawn =
-        renderer.Present(grid, DisplayCursor{{at.row, at.column + 1}, false});
+    const std::string drawn = renderer.Present(grid, DisplayCursor{{at.row, at.column + 1}, false});
     bytes += drawn.size();
     screen.Feed(drawn);
     ExpectShows(screen, grid, "frame " + std::to_string(frame));
@@ -514,7 +510,11 @@ TEST(PosixRenderer, CursorGivenBackUnderWhatTheProgramLeft) {
   };
   const Row rows[] = {
       {"picture, 25 rows: the text screen's cursor", 25, false, false, {7, 8}, false},
-      {"picture, taller window: the row under it, erased to the end", 30, false, false, {26, 1},
+      {"picture, taller window: the row under it, erased to the end",
+       30,
+       false,
+       false,
+       {26, 1},
        true},
       {"cleared, taller window: the text screen's cursor", 30, true, false, {1, 1}, true},
       {"report, 25 rows: under the report", 25, false, true, {11, 1}, false},

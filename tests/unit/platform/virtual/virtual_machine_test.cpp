@@ -159,9 +159,10 @@ TEST(VirtualMachine, RedirectedInputWithNothingYet) {
       break;
     }
   }
-  const std::vector<std::pair<Kind, std::int64_t>> expected = {
-      {Kind::Nothing, 0}, {Kind::Byte, 50'000'000}, {Kind::Nothing, 50'000'000},
-      {Kind::End, 90'000'000}};
+  const std::vector<std::pair<Kind, std::int64_t>> expected = {{Kind::Nothing, 0},
+                                                               {Kind::Byte, 50'000'000},
+                                                               {Kind::Nothing, 50'000'000},
+                                                               {Kind::End, 90'000'000}};
   EXPECT_EQ(changes, expected);
 }
 
