@@ -1,6 +1,5 @@
 #include "platform/posix/job_control.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
@@ -51,16 +50,12 @@ bool Readable(int fd, int timeoutMs) {
 
 }  // namespace
 
+// Two eventfds, one descriptor each: the fewer the program needs, the
+// lower the limit of open files it still runs under.
 JobControl::JobControl(TerminalHold& hold) : hold_(hold) {
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
-    failure_ = errno;
-    return;
-  }
-  wakeRead_ = pipeFds[0];
-  wakeWrite_ = pipeFds[1];
+  wakeRead_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   keeperWake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (keeperWake_ < 0) {
+  if (wakeRead_ < 0 || keeperWake_ < 0) {
     failure_ = errno;
   }
 }
@@ -68,7 +63,7 @@ JobControl::JobControl(TerminalHold& hold) : hold_(hold) {
 JobControl::~JobControl() {
   End();
   Release();
-  for (const int fd : {wakeRead_, wakeWrite_, keeperWake_, stopsFd_}) {
+  for (const int fd : {wakeRead_, keeperWake_, stopsFd_}) {
     if (fd >= 0) {
       close(fd);
     }
@@ -218,22 +213,25 @@ void JobControl::OnSignal(int signal) {
   errno = savedErrno;
 }
 
-void JobControl::Wake() {
-  const char byte = 1;
-  ssize_t ignored = write(wakeWrite_, &byte, 1);  // full pipe: already awake
+namespace {
+
+// A full counter is awake already.
+void Signal(int eventFd) {
+  const std::uint64_t one = 1;
+  ssize_t ignored = write(eventFd, &one, sizeof one);
   (void)ignored;
 }
 
-void JobControl::WakeKeeper() {
-  const std::uint64_t one = 1;
-  ssize_t ignored = write(keeperWake_, &one, sizeof one);
-  (void)ignored;
-}
+}  // namespace
+
+void JobControl::Wake() { Signal(wakeRead_); }
+
+void JobControl::WakeKeeper() { Signal(keeperWake_); }
 
 void JobControl::DrainWake() {
-  char buffer[64];
-  while (wakeRead_ >= 0 && read(wakeRead_, buffer, sizeof buffer) > 0) {
-  }
+  std::uint64_t count = 0;
+  ssize_t ignored = wakeRead_ >= 0 ? read(wakeRead_, &count, sizeof count) : 0;
+  (void)ignored;
 }
 
 JobControl::Attention JobControl::TakeAttention() {

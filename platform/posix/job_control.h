@@ -80,8 +80,8 @@ class JobControl {
   // The handler of SIGCONT, SIGWINCH and SIGPIPE.
   static void OnSignal(int signal);
 
-  // Readable when a signal or the keeper asked for attention; -1 if none
-  // could be made.
+  // Readable (an eventfd) when a signal or the keeper asked for attention;
+  // -1 if none could be made.
   int WakeDescriptor() const { return wakeRead_; }
   void DrainWake();
 
@@ -102,8 +102,7 @@ class JobControl {
 
   TerminalHold& hold_;
   pid_t self_ = 0;
-  int wakeRead_ = -1;
-  int wakeWrite_ = -1;
+  int wakeRead_ = -1;    // an eventfd: attention asked for
   int keeperWake_ = -1;  // an eventfd: a continue, or the end
   int stopsFd_ = -1;     // a signalfd on the held stops, polled, never read
   int failure_ = 0;
