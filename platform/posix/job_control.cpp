@@ -75,7 +75,7 @@ void JobControl::Begin() {
   sigemptyset(&held_);
   pthread_sigmask(SIG_SETMASK, nullptr, &foundMask_);
   for (const int signal : kStopSignals) {
-    if (Holdable(signal, foundMask_)) {
+    if (failure_ == 0 && Holdable(signal, foundMask_)) {
       sigaddset(&held_, signal);
       backgroundStop_ = backgroundStop_ != 0 ? backgroundStop_ : signal;
     }
@@ -103,13 +103,15 @@ void JobControl::Start() {
     }
     seen = now;
   }
-  if (failure_ != 0) {
-    return;
-  }
   try {
-    keeper_ = StartSignalFreeThread([this, seen] { Keep(seen); });
+    if (failure_ == 0) {
+      keeper_ = StartSignalFreeThread([this, seen] { Keep(seen); });
+    }
   } catch (const std::system_error& error) {
     failure_ = error.code().value();
+  }
+  if (failure_ != 0) {
+    Release();  // nobody would let a held stop through
   }
 }
 

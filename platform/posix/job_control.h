@@ -107,7 +107,7 @@ class JobControl {
   int stopsFd_ = -1;     // a signalfd on the held stops, polled, never read
   int failure_ = 0;
   bool began_ = false;
-  sigset_t held_{};      // the stop signals blocked here
+  sigset_t held_{};  // the stop signals blocked here
   sigset_t foundMask_{};
   int backgroundStop_ = 0;  // what stops the job in the background; 0: none
   std::atomic<unsigned> continues_{0};
