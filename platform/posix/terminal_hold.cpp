@@ -14,9 +14,10 @@ namespace {
 constexpr char kGiveBackBytes[] = "\x1b[0m\x1b[?25h";
 constexpr char kEndSynchronized[] = "\x1b[?2026l";
 
-// A give-back waits this many yields at most for the keeper to finish the
+// A way out waits this many yields at most for the keeper to finish the
 // tcsetattr it began: far more than one call takes, and a bound should the
-// keeper's own thread be the one that faulted.
+// keeper's own thread be the one that faulted (or the way out a handler
+// that interrupted the main thread's own first take).
 constexpr int kKeeperYields = 10'000;
 
 // The settings raw mode is about; a driver may report other bits (the
@@ -32,18 +33,23 @@ bool SameRawModes(const termios& a, const termios& b) {
          a.c_cc[VTIME] == b.c_cc[VTIME];
 }
 
-}  // namespace
+// What a thread other than the way out's does to the modes: ended is
+// looked at after keeperBusy is set, and the way out sets ended before it
+// looks at keeperBusy (both sequentially consistent). Either the thread
+// sees the way out and leaves the modes alone, or the way out waits for
+// its tcsetattr and then overrides it.
+template <typename Change>
+void UnlessEnded(TerminalHold& hold, Change change) {
+  hold.keeperBusy.store(1);
+  if (hold.ended.load() == 0) {
+    change();
+  }
+  hold.keeperBusy.store(0);
+}
 
-// givenBack is set before keeperBusy is looked at, and the keeper sets
-// keeperBusy before it looks at givenBack (both sequentially consistent):
-// either the keeper sees the give-back and leaves the modes alone, or the
-// give-back waits for its tcsetattr and then overrides it.
-void GiveBack(TerminalHold& hold) {
+void WriteFound(TerminalHold& hold) {
   if (hold.givenBack.exchange(1) != 0) {
     return;
-  }
-  for (int i = 0; i < kKeeperYields && hold.keeperBusy.load() != 0; ++i) {
-    sched_yield();
   }
   ssize_t ignored = 0;
   if (hold.frameOpen.load() != 0) {
@@ -54,9 +60,25 @@ void GiveBack(TerminalHold& hold) {
   tcsetattr(hold.fd, TCSANOW, &hold.found);
 }
 
+}  // namespace
+
+void GiveBack(TerminalHold& hold) {
+  UnlessEnded(hold, [&hold] { WriteFound(hold); });
+}
+
+void GiveBackForGood(TerminalHold& hold) {
+  hold.ended.store(1);
+  for (int i = 0; i < kKeeperYields && hold.keeperBusy.load() != 0; ++i) {
+    sched_yield();
+  }
+  WriteFound(hold);
+}
+
 void TakeBack(TerminalHold& hold) {
-  tcsetattr(hold.fd, TCSANOW, &hold.raw);
-  hold.givenBack.store(0);
+  UnlessEnded(hold, [&hold] {
+    tcsetattr(hold.fd, TCSANOW, &hold.raw);
+    hold.givenBack.store(0);
+  });
 }
 
 bool InForeground(const TerminalHold& hold) {
@@ -64,18 +86,18 @@ bool InForeground(const TerminalHold& hold) {
   return foreground < 0 || foreground == getpgrp();
 }
 
-// With every signal blocked in the keeper's thread the terminal's driver
-// would let a background process set the modes rather than stop it
-// (SIGTTOU), hence the look at the foreground first.
+// With the stop signals blocked the terminal's driver would let a
+// background process set the modes rather than stop it (SIGTTOU), hence
+// the look at the foreground first.
 bool RetakeChangedModes(TerminalHold& hold) {
-  hold.keeperBusy.store(1);
   bool retaken = false;
-  termios now{};
-  if (hold.givenBack.load() == 0 && InForeground(hold) && tcgetattr(hold.fd, &now) == 0 &&
-      !SameRawModes(now, hold.raw)) {
-    retaken = tcsetattr(hold.fd, TCSANOW, &hold.raw) == 0;
-  }
-  hold.keeperBusy.store(0);
+  UnlessEnded(hold, [&hold, &retaken] {
+    termios now{};
+    if (hold.givenBack.load() == 0 && InForeground(hold) && tcgetattr(hold.fd, &now) == 0 &&
+        !SameRawModes(now, hold.raw)) {
+      retaken = tcsetattr(hold.fd, TCSANOW, &hold.raw) == 0;
+    }
+  });
   return retaken;
 }
 

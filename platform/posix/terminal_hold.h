@@ -1,9 +1,10 @@
 // The terminal's modes as the program holds them: the ones found at start
 // (to give back), the raw ones it runs in, and whether they are given back
-// at the moment. Shared by the ownership's handlers, job control's handlers
-// and the thread that keeps raw mode; every function here is
-// async-signal-safe. That thread and a give-back exclude each other with
-// two flags instead of a lock, which a handler could not take.
+// at the moment. Shared by the ownership's handlers, job control's handler
+// and keeper thread (which gives the terminal back for a stop and takes it
+// again); every function here is async-signal-safe. That thread and the
+// give-back on a way out exclude each other with two flags instead of a
+// lock, which a handler could not take.
 #pragma once
 
 #include <termios.h>
@@ -17,8 +18,10 @@ struct TerminalHold {
   termios found{};
   termios raw{};
   std::atomic<int> givenBack{1};
-  // The keeper's thread is between its look at givenBack and the end of
-  // its tcsetattr.
+  // Given back for good: the program is on its way out.
+  std::atomic<int> ended{0};
+  // A thread other than the way out's is between its look at ended and the
+  // end of its tcsetattr.
   std::atomic<int> keeperBusy{0};
   // A frame in synchronized output is being written.
   std::atomic<int> frameOpen{0};
@@ -26,9 +29,12 @@ struct TerminalHold {
 static_assert(std::atomic<int>::is_always_lock_free);
 
 // The modes found, colours reset and the cursor shown (synchronized output
-// ended too when a frame was cut off); nothing when given back already.
+// ended too when a frame was cut off), for a stop; nothing when given back
+// already or for good.
 void GiveBack(TerminalHold& hold);
-// Raw mode again.
+// The same on a way out: nothing takes raw mode again after it.
+void GiveBackForGood(TerminalHold& hold);
+// Raw mode again, unless given back for good.
 void TakeBack(TerminalHold& hold);
 // Whether the program's process group is the terminal's foreground one;
 // without job control on this terminal (it is not the controlling one)

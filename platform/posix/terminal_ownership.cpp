@@ -19,7 +19,8 @@ namespace {
 // (kFaultSignals): give the terminal back, then let the handler found at
 // start (the default, or a sanitizer's) deal with them.
 // Job control's (job_control.h says what each does).
-constexpr std::array kJobSignals = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH, SIGPIPE};
+// The stop signals are not handled: job control holds them blocked.
+constexpr std::array kJobSignals = {SIGCONT, SIGWINCH, SIGPIPE};
 
 constexpr std::size_t kHandledSignals =
     kEndingSignals.size() + kFaultSignals.size() + kJobSignals.size();
@@ -77,7 +78,7 @@ static_assert(std::atomic<TerminalOwnership::Shared*>::is_always_lock_free);
 
 void OnEndingSignal(int signal) {
   if (auto* shared = gOwner.load()) {
-    GiveBack(shared->hold);
+    GiveBackForGood(shared->hold);
   }
   // SA_RESETHAND made the disposition the default again; the signal is
   // blocked until this handler returns, and then ends the process.
@@ -86,7 +87,7 @@ void OnEndingSignal(int signal) {
 
 void OnFaultSignal(int signal) {
   if (auto* shared = gOwner.load()) {
-    GiveBack(shared->hold);
+    GiveBackForGood(shared->hold);
     for (std::size_t i = 0; i < shared->previousCount; ++i) {
       if (shared->previous[i].signal == signal) {
         sigaction(signal, &shared->previous[i].action, nullptr);
@@ -100,7 +101,7 @@ void OnFaultSignal(int signal) {
 [[noreturn]] void OnTerminate() {
   auto* shared = gOwner.load();
   if (shared != nullptr) {
-    GiveBack(shared->hold);
+    GiveBackForGood(shared->hold);
     if (shared->previousTerminate != nullptr) {
       shared->previousTerminate();
     }
@@ -173,12 +174,12 @@ TerminalOwnership::TerminalOwnership(int terminalFd, bool keepInterruptKeys)
   if (!gOwner.compare_exchange_strong(expected, shared_.get())) {
     return;  // another owner holds the terminal already
   }
-  // Job control acts from its first signal on: taking raw mode in the
-  // background is itself a TTOU, which stops the job until it is brought
-  // to the foreground.
+  // Job control holds the stops from before the first handler on; raw mode
+  // is taken only in the foreground, and a job started in the background
+  // stops until it is brought there.
   shared_->jobs.Begin();
   InstallHandlers(*shared_);
-  TakeBack(hold);
+  shared_->jobs.Start();
 }
 
 TerminalOwnership::~TerminalOwnership() {
@@ -188,7 +189,8 @@ TerminalOwnership::~TerminalOwnership() {
     RemoveHandlers(self);
     gOwner.store(nullptr);
   }
-  GiveBack(self.hold);
+  GiveBackForGood(self.hold);
+  self.jobs.Release();  // a stop still held is taken now, the terminal given back
 }
 
 JobControl& TerminalOwnership::Jobs() {

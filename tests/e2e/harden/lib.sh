@@ -88,7 +88,7 @@ start_case() {
 cd "$dir"
 while [ ! -e go ]; do sleep 0.01; done
 stty -g >stty.before
-sh -c 'echo \$\$ >pid; exec "\$@"' sh $command $redirect
+python3 "$SOURCE/tests/e2e/foreground_job.py" sh -c 'echo \$\$ >pid; exec "\$@"' sh $command $redirect
 echo \$? >rc.tmp && mv rc.tmp rc
 stty -g >stty.after
 printf '\r\nAFTER-MARK'

@@ -7,6 +7,9 @@ set -euo pipefail
 
 BUILD_DIR=$(cd "${2:?usage: script <velqua binary> <build dir>}" && pwd)
 DRIVER="$BUILD_DIR/velqua-terminal-driver"
+# AS_JOB=1 start_driver ...: the driver as the foreground job of a group of
+# its own, which stops from outside act on (tests/e2e/foreground_job.py).
+FOREGROUND_JOB="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/foreground_job.py"
 [ -x "$DRIVER" ] || { echo "no driver at $DRIVER" >&2; exit 1; }
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/velqua-terminal.XXXXXX")
 SOCKET="velqua-terminal-$$"
@@ -60,7 +63,7 @@ trap : INT  # as an interactive shell, outlive a Ctrl+C meant for the job
 cd "$RUN"
 printf 'shell line 1\r\nshell line 2\r\n'
 stty -g > before
-$prefix sh -c 'echo \$\$ > pid; exec "\$@"' driver env -u COLORTERM LANG=C.UTF-8 LC_ALL= TERM=xterm $* "$DRIVER" $mode log $redirect 2>stderr
+$prefix ${AS_JOB:+python3 "$FOREGROUND_JOB"} sh -c 'echo \$\$ > pid; exec "\$@"' driver env -u COLORTERM LANG=C.UTF-8 LC_ALL= TERM=xterm $* "$DRIVER" $mode log $redirect 2>stderr
 echo \$? > status
 stty -g > after
 exec sleep 600

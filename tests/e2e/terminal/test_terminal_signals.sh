@@ -12,7 +12,7 @@ for signal in TERM HUP INT QUIT; do
   expect_given_back
 done
 
-start_driver stop end
+AS_JOB=1 start_driver stop end
 await_drawn
 tty=$(tm display -p '#{pane_tty}')
 kill -s TSTP "$(driver_pid)"

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -290,8 +292,25 @@ TEST_F(PseudoTerminal, OwnershipNeverGivesBackAnotherProgramsRawMode) {
   }
 }
 
-// After any stop, the catchable one or SIGSTOP, the shell may have set its
-// own modes; the continued program is raw again and redraws.
+// What the keeper asked for until both a new size and a redraw were, or
+// ten seconds went by: a continue asks for both, a look at the modes only
+// for a redraw.
+JobControl::Attention AwaitContinued(JobControl& jobs) {
+  JobControl::Attention seen;
+  const std::int64_t giveUp = InMilliseconds(10'000);
+  while (!(seen.resized && seen.redraw) && MonotonicNowNanoseconds() < giveUp) {
+    pollfd wake{jobs.WakeDescriptor(), POLLIN, 0};
+    poll(&wake, 1, 100);
+    jobs.DrainWake();
+    const JobControl::Attention now = jobs.TakeAttention();
+    seen.resized |= now.resized;
+    seen.redraw |= now.redraw;
+  }
+  return seen;
+}
+
+// After any stop, a held one or SIGSTOP, the shell may have set its own
+// modes; the continued program is raw again and redraws at its size.
 TEST_F(PseudoTerminal, OwnershipIsRawAgainOnEveryContinue) {
   TerminalOwnership ownership(device_->Descriptor(), false);
   const termios raw = Settings();
@@ -299,42 +318,144 @@ TEST_F(PseudoTerminal, OwnershipIsRawAgainOnEveryContinue) {
   for (int pass = 0; pass < 2; ++pass) {
     ASSERT_EQ(tcsetattr(device_->Descriptor(), TCSANOW, &found_), 0);  // the shell's
     raise(SIGCONT);
+    const JobControl::Attention asked = AwaitContinued(ownership.Jobs());
+    EXPECT_TRUE(asked.resized && asked.redraw) << "pass " << pass;
     EXPECT_TRUE(Same(Settings(), raw)) << "pass " << pass;
-    EXPECT_TRUE(ownership.Jobs().TakeAttention().redraw) << "pass " << pass;
-    ownership.Jobs().DrainWake();
   }
 }
 
-// A continue that comes while a stop is being handled (signal storms, a
-// quick `fg`): it waits, blocked, while the handler gives the terminal
-// back. Stopping then would throw it away and leave the job stopped for
-// good; it cancels the stop instead, and raw mode comes back. Run in a
-// child so that a stop that does happen is seen, not suffered.
-TEST_F(PseudoTerminal, ContinueDuringAStopIsNeverLost) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+// A child that owns the terminal, says so on `ready`, and ends with status
+// 0 once `done` has something (or is closed).
+class OwningChild {
+ public:
+  explicit OwningChild(int terminalFd) {
+    int readyFds[2];
+    int doneFds[2];
+    if (pipe(readyFds) != 0 || pipe(doneFds) != 0) {
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(readyFds[0]);
+      close(doneFds[1]);
+      TerminalOwnership ownership(terminalFd, false);
+      const char byte = 1;
+      char got = 0;
+      const bool told = write(readyFds[1], &byte, 1) == 1 && read(doneFds[0], &got, 1) >= 0;
+      _exit(told ? 0 : 1);
+    }
+    close(readyFds[1]);
+    close(doneFds[0]);
+    ready_ = readyFds[0];
+    done_ = doneFds[1];
+  }
+  ~OwningChild() {
+    close(ready_);
+    close(done_);
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  OwningChild(const OwningChild&) = delete;
+  OwningChild& operator=(const OwningChild&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  bool AwaitReady() {
+    char byte = 0;
+    return pid_ > 0 && read(ready_, &byte, 1) == 1;
+  }
+  // Whether the child, told to end, ended with status 0 within ten seconds
+  // (a child stopped for good never does).
+  bool EndsWhenTold() {
+    const char byte = 1;
+    if (write(done_, &byte, 1) != 1) {
+      return false;
+    }
+    int status = 0;
+    const std::int64_t giveUp = InMilliseconds(10'000);
+    while (MonotonicNowNanoseconds() < giveUp) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int ready_ = -1;
+  int done_ = -1;
+  bool reaped_ = false;
+};
+
+// Every stop, from outside or from the terminal's driver, gives the
+// terminal back before the job stops, and the continue takes raw mode
+// again. The child is stopped for real: the test plays its shell.
+TEST_F(PseudoTerminal, EachStopGivesBackAndTheContinueTakesRawAgain) {
+  for (const int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    OwningChild child(device_->Descriptor());
+    ASSERT_TRUE(child.AwaitReady()) << strsignal(stop);
+    const termios raw = Settings();
+    ASSERT_FALSE(Same(raw, found_));
+    kill(child.Pid(), stop);
+    int status = 0;
+    ASSERT_EQ(waitpid(child.Pid(), &status, WUNTRACED), child.Pid()) << strsignal(stop);
+    ASSERT_TRUE(WIFSTOPPED(status)) << strsignal(stop);
+    EXPECT_TRUE(Same(Settings(), found_)) << strsignal(stop) << ": given back before the stop";
+    kill(child.Pid(), SIGCONT);
+    const std::int64_t giveUp = InMilliseconds(10'000);
+    while (!Same(Settings(), raw) && MonotonicNowNanoseconds() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(Same(Settings(), raw)) << strsignal(stop) << ": raw again";
+    EXPECT_TRUE(child.EndsWhenTold()) << strsignal(stop);
+  }
+}
+
+// Stops and continues from outside in quick succession (signal storms, a
+// quick `fg`): whatever stop was on its way when a continue came, the
+// continue wins, and the last signal being a continue the job runs.
+TEST_F(PseudoTerminal, NoContinueIsLostToAStopOnItsWay) {
+  OwningChild child(device_->Descriptor());
+  ASSERT_TRUE(child.AwaitReady());
+  for (int storm = 0; storm < 500; ++storm) {
+    for (const int signal : {SIGTSTP, SIGCONT, SIGTTOU, SIGCONT, SIGTTIN, SIGCONT}) {
+      kill(child.Pid(), signal);
+    }
+  }
+  EXPECT_TRUE(child.EndsWhenTold()) << "the job stopped for good: a continue was lost";
+}
+
+// A stop ignored by whoever started the program stays ignored, and is not
+// held (a held one would be let through, ignored, with the terminal given
+// back for nothing); the others are held while the terminal is owned, and
+// no longer after.
+TEST_F(PseudoTerminal, AStopIgnoredAtStartStaysIgnored) {
+  struct sigaction ignore {};
+  struct sigaction found {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGTSTP, &ignore, &found), 0);
+  sigset_t held;
+  {
     TerminalOwnership ownership(device_->Descriptor(), false);
     const termios raw = Settings();
-    sigset_t continueOnly;
-    sigemptyset(&continueOnly);
-    sigaddset(&continueOnly, SIGCONT);
-    sigprocmask(SIG_BLOCK, &continueOnly, nullptr);
-    kill(getpid(), SIGCONT);        // waits, as it would inside the handler
-    JobControl::OnSignal(SIGTSTP);  // the stop's handler at work
-    const bool givenBack = Same(Settings(), found_);
-    sigprocmask(SIG_UNBLOCK, &continueOnly, nullptr);  // the continue's handler runs
-    _exit(givenBack && Same(Settings(), raw) && ownership.Jobs().TakeAttention().redraw ? 0 : 1);
+    pthread_sigmask(SIG_SETMASK, nullptr, &held);
+    kill(getpid(), SIGTSTP);
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGTSTP), 0) << "thrown away as ignored";
+    EXPECT_TRUE(Same(Settings(), raw));
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
-  if (WIFSTOPPED(status)) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    FAIL() << "the job stopped for good: the continue was thrown away";
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "given back for the stop, then raw again";
+  sigaction(SIGTSTP, &found, nullptr);
+  EXPECT_EQ(sigismember(&held, SIGTSTP), 0);
+  EXPECT_EQ(sigismember(&held, SIGTTOU), 1);
+  EXPECT_EQ(sigismember(&held, SIGTTIN), 1);
+  sigset_t after;
+  pthread_sigmask(SIG_SETMASK, nullptr, &after);
+  EXPECT_EQ(sigismember(&after, SIGTTOU), 0) << "released at the end";
 }
 
 // Without a controlling terminal the streams' terminal is opened by name:
