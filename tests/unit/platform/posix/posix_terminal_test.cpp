@@ -336,6 +336,11 @@ class OwningChild {
     }
     pid_ = fork();
     if (pid_ == 0) {
+      // A group of its own, whose parent (the test) is in another group
+      // of the same session: the kernel throws stop signals away for an
+      // orphaned group, which the test's own may be (a session started by
+      // setsid, a container's), and the child must really stop.
+      setpgid(0, 0);
       close(readyFds[0]);
       close(doneFds[1]);
       TerminalOwnership ownership(terminalFd, false);
@@ -343,6 +348,9 @@ class OwningChild {
       char got = 0;
       const bool told = write(readyFds[1], &byte, 1) == 1 && read(doneFds[0], &got, 1) >= 0;
       _exit(told ? 0 : 1);
+    }
+    if (pid_ > 0) {
+      setpgid(pid_, pid_);  // as the child does, whichever runs first
     }
     close(readyFds[1]);
     close(doneFds[0]);
