@@ -185,7 +185,7 @@ shows_bundled_picture() {
 # presses after the first go only to a terminal still in raw mode.
 press_until_ended() {
   local name=$1 key=$2 tries polls tty
-  tty=$(t display -p -t "$name" '#{pane_tty}')
+  tty=$(tty_of "$name")
   for ((tries = 0; tries < 40; tries++)); do
     if ((tries == 0)) || stty -F "$tty" -a 2>/dev/null | grep -q -- '-icanon'; then
       t send-keys -t "$name" "$key"

@@ -62,7 +62,6 @@ pause() {
 state_of() { awk '{print $3}' "/proc/$1/stat" 2>/dev/null; }
 is_stopped() { [ "$(state_of "$1")" = T ]; }
 is_gone() { [ -z "$(state_of "$1")" ]; }
-tty_of() { t display -p -t "$1" '#{pane_tty}'; }
 is_cooked() { [ "$(stty -F "$2" -g)" = "$(cat "$TMP/$1/stty.before")" ]; }
 # The show's raw mode: no line editing, reads that return at once.
 is_raw() { stty -F "$1" -a | grep -q -- '-icanon' && stty -F "$1" -a | grep -q 'min = 0'; }
