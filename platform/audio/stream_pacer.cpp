@@ -55,9 +55,9 @@ StreamPacer::Step StreamPacer::NextRealTime(std::int64_t clockSamples, std::int6
   const std::int64_t seen = windowLead_;
   windowEnd_ = clockSamples + window_;
   windowSeen_ = false;
-  if (!learnt_) {
-    learnt_ = true;
-    usualLead_ = seen;
+  if (windowsClosed_ < 2) {
+    ++windowsClosed_;
+    usualLead_ = seen;  // the prefill's, then the settled stream's
     return {};
   }
   const std::int64_t behind = usualLead_ - seen;

@@ -36,8 +36,10 @@ class StreamPacer {
   // device, before it is corrected: a callback's samples (servers top their
   // buffer up by about that much at a time) and 2 ms of scheduling.
   static constexpr std::int64_t kToleranceMilliseconds = 2;
-  // The lead is learnt over the stream's first samples (its server fills
-  // its buffer then), and watched over windows this long after that.
+  // The lead is watched over windows this long. It is learnt over the
+  // second: in the first, the server takes a whole buffer at once (its
+  // prefill), which may be more than it holds from then on (PipeWire's
+  // PulseAudio server took 53 ms and held 39 to 43 ms after it).
   static constexpr std::int64_t kWindowMilliseconds = 64;
 
   StreamPacer(DeviceClock clock, std::int64_t sampleRateHz, std::int64_t bufferFrames);
@@ -68,9 +70,9 @@ class StreamPacer {
   std::int64_t origin_ = 0;    // monotonic time of the tune's sample 0
   std::int64_t position_ = 0;  // the tune's sample after the stream's last one
   // The stream's usual lead over the tune's clock after a callback, learnt
-  // in its first window; and the largest lead of the window under way.
+  // in its second window; and the largest lead of the window under way.
   std::int64_t usualLead_ = 0;
-  bool learnt_ = false;
+  int windowsClosed_ = 0;
   std::int64_t windowEnd_ = 0;
   std::int64_t windowLead_ = 0;
   bool windowSeen_ = false;

@@ -1,6 +1,7 @@
 #!/bin/bash
 # The tune on a busy machine through a real sound server of the test's own,
-# PulseAudio with a null sink whose monitor is recorded while every core
+# PulseAudio, then PipeWire through its PulseAudio server, each with a
+# null sink whose monitor is recorded while every core
 # runs a busy loop that the test starts and stops by process id. The first
 # note is whole: its end and the second note's start lie within 1 ms of
 # where the schedule puts them against its first sample heard. The tune
@@ -11,11 +12,15 @@
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../show/show_lib.sh" audio-busy-servers "$1" "$2"
 . "$here/pulse_server.sh"
+. "$here/pipewire_server.sh"
 need() { command -v "$1" >/dev/null || { echo "FAIL: $1 is missing (Debian package $2)"; exit 1; }; }
 need python3 python3
 need pulseaudio pulseaudio
 need pactl pulseaudio-utils
 need parecord pulseaudio-utils
+need pipewire pipewire
+need wireplumber wireplumber
+need dbus-daemon dbus-daemon
 
 # The tune moves on after a dropout once it is behind by more than a
 # callback's samples and 2 ms (platform/audio/stream_pacer.h); 1 ms more
@@ -29,7 +34,7 @@ stop_load() {
   loaders=()
 }
 trap '[ -n "$recorder" ] && kill "$recorder" 2>/dev/null && wait "$recorder"; stop_load;
-      pulse_stop; tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
+      pulse_stop; pipewire_stop; tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
 # No figures: no animation holds up the music handler, so the phrases follow
 # one another as the kit's simulated show plays them.
@@ -78,4 +83,7 @@ play() {
 pulse_start "$work/pulse" || { fail "no PulseAudio server"; finish; }
 play pulse "$pulse_sink" pulseaudio
 pulse_stop
+pipewire_start "$work/pipewire" || { fail "no PipeWire server"; finish; }
+play pipewire "$pipewire_sink" pulseaudio
+pipewire_stop
 finish

@@ -38,6 +38,9 @@ struct ServerCase {
   std::int64_t jitterSamples;  // every callback late by up to this much
   std::vector<Stall> stalls;
   std::int64_t dropouts;  // that the pacer should find
+  // What the server takes at the stream's start, before it settles to its
+  // target (a prefill larger than what it holds from then on).
+  std::int64_t prefill;
 };
 
 struct ServerRun {
@@ -64,6 +67,7 @@ ServerRun RunServer(const ServerCase& c, std::int64_t seconds) {
   StreamPacer pacer(StreamPacer::DeviceClock::RealTime, kRate, kFrames);
   std::deque<Block> buffer;
   std::int64_t buffered = 0;
+  std::int64_t target = std::max(c.prefill, c.bufferTarget);
   std::int64_t tunePosition = 0;
   std::int64_t callbackAt = 0;  // -1: none asked for
   double deviceClock = 0;
@@ -72,7 +76,7 @@ ServerRun RunServer(const ServerCase& c, std::int64_t seconds) {
   ServerRun run;
   for (std::int64_t t = 0; t < seconds * kRate; ++t) {
     // The stream's thread, once awake, fills the buffer up to the target.
-    while (callbackAt == t && buffered < c.bufferTarget) {
+    while (callbackAt == t && buffered < target) {
       const StreamPacer::Step step = pacer.Next(Nanoseconds(static_cast<double>(t)), kFrames);
       tunePosition += step.shiftSamples;
       buffer.push_back({tunePosition, kFrames});
@@ -81,8 +85,9 @@ ServerRun RunServer(const ServerCase& c, std::int64_t seconds) {
     }
     if (callbackAt == t) {
       callbackAt = -1;
+      target = c.bufferTarget;
     }
-    if (callbackAt < 0 && buffered < c.bufferTarget) {
+    if (callbackAt < 0 && buffered < target) {
       seed = seed * 1103515245u + 12345u;
       std::int64_t delay = c.jitterSamples > 0 ? (seed >> 8) % (c.jitterSamples + 1) : 0;
       for (const Stall& stall : c.stalls) {
@@ -122,18 +127,23 @@ ServerRun RunServer(const ServerCase& c, std::int64_t seconds) {
 }
 
 const std::vector<ServerCase> kServers = {
-    {"steady", 1.0, 2 * kFrames, 0, {}, 0},
-    {"late callbacks its buffer covers", 1.0, 4 * kFrames, 1400, {}, 0},
-    {"a large buffer, late callbacks", 1.0, 16 * kFrames, 7000, {}, 0},
-    {"one stall of 100 ms", 1.0, 2 * kFrames, 0, {{5 * kRate, kRate / 10}}, 1},
+    {"steady", 1.0, 2 * kFrames, 0, {}, 0, 0},
+    {"late callbacks its buffer covers", 1.0, 4 * kFrames, 1400, {}, 0, 0},
+    {"a large buffer, late callbacks", 1.0, 16 * kFrames, 7000, {}, 0, 0},
+    // PipeWire's PulseAudio server took 53 ms at the start and held 39 to
+    // 43 ms from then on.
+    {"a prefill larger than the buffer kept", 1.0, 4 * kFrames, 300, {}, 0, 7 * kFrames},
+    {"one stall of 100 ms", 1.0, 2 * kFrames, 0, {{5 * kRate, kRate / 10}}, 1, 0},
     {"three stalls, 60 to 500 ms",
      1.0,
      2 * kFrames,
      300,
      {{3 * kRate, kRate * 6 / 100}, {8 * kRate, kRate / 2}, {15 * kRate, kRate / 5}},
-     3},
-    {"a device clock 0.3 % slow", 0.997, 2 * kFrames, 0, {}, -1},
-    {"a device clock 0.3 % fast", 1.003, 2 * kFrames, 0, {}, 0},
+     3,
+     0},
+    {"a stall after a prefill", 1.0, 2 * kFrames, 0, {{5 * kRate, kRate / 10}}, 1, 5 * kFrames},
+    {"a device clock 0.3 % slow", 0.997, 2 * kFrames, 0, {}, -1, 0},
+    {"a device clock 0.3 % fast", 1.003, 2 * kFrames, 0, {}, 0, 0},
 };
 
 TEST(StreamPacer, KeepsTheTuneOnItsClockWhateverTheServerDoes) {
