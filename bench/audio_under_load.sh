@@ -10,8 +10,12 @@
 # pseudo-terminal. The load is
 # N busy loops (default: one per core), started here and stopped by their
 # process ids; --load 0 for an idle machine. VELQUA_RECORD_MS sets the
-# recorder's latency (5 ms by default). Prints one line per show and a
-# summary per server; the machine's load average is printed with them.
+# recorder's latency: by default 5 ms to PulseAudio, 30 ms to PipeWire
+# (asked for 5 ms, PipeWire runs its whole graph in 256-frame cycles, and
+# loses time under load; tests/e2e/audio/test_audio_busy_servers.sh).
+# Prints one line per show (with what the recording itself lost against
+# the clock) and a summary per server; the machine's load average is
+# printed with them.
 set -euo pipefail
 shows=10 load=$(nproc) servers="pulse pipewire-pulse pipewire" binary= silent_s=none
 while [ $# -gt 1 ]; do
@@ -67,9 +71,11 @@ fi
 
 for server in $servers; do
   case $server in
-    pulse) pulse_start "$work/$server-server" >/dev/null; sink=$pulse_sink driver=pulseaudio ;;
+    pulse) pulse_start "$work/$server-server" >/dev/null; sink=$pulse_sink driver=pulseaudio
+      record_ms=${VELQUA_RECORD_MS:-5} ;;
     pipewire-pulse|pipewire)
       pipewire_start "$work/$server-server" >/dev/null; sink=$pipewire_sink driver=${server#*-}
+      record_ms=${VELQUA_RECORD_MS:-30}
       [ "$driver" = pulse ] && driver=pulseaudio ;;
     *) echo "no server $server" >&2; exit 1 ;;
   esac
@@ -77,7 +83,7 @@ for server in $servers; do
   clean=0 whole=0 dropouts=0 latencies=() lengths=()
   for ((show = 1; show <= shows; show++)); do
     name="$server-$show"
-    python3 "$e2e/audio_monitor_record.py" --latency-ms "${VELQUA_RECORD_MS:-5}" "$sink.monitor" "$work/$name.raw" "$work/$name.times" &
+    python3 "$e2e/audio_monitor_record.py" --latency-ms "$record_ms" "$sink.monitor" "$work/$name.raw" "$work/$name.times" &
     recorder=$!
     until [ -s "$work/$name.times" ]; do sleep 0.05; done
     sleep 0.5
@@ -86,15 +92,17 @@ for server in $servers; do
     kill "$recorder"; wait "$recorder" || true; recorder=
     grep picture_monotonic_ns "$work/$name.txt" >"$work/$name.events"
     onsets=$(python3 "$e2e/audio_onsets.py" "$work/$name.raw" "$work/entries.txt" || true)
-    start=$(python3 "$e2e/audio_monitor_timing.py" "$work/$name.raw" "$work/$name.times" \
-      --events "$work/$name.events" | sed -n 's/^latency_ms_run=//p')
+    timing=$(python3 "$e2e/audio_monitor_timing.py" "$work/$name.raw" "$work/$name.times" \
+      --events "$work/$name.events")
+    start=$(sed -n 's/^latency_ms_run=//p' <<<"$timing")
+    lost=$(sed -n 's/^recording_lost_ms=//p' <<<"$timing")
     misses=$(sed -n 's/.*misses=\([-0-9]*\).*/\1/p' <<<"$onsets")
     [ "$misses" = 0 ] && clean=$((clean + 1))
     python3 -c "import sys; sys.exit(not 0 <= float(sys.argv[1]) <= 1)" \
       "$(sed -n 's/.*first_note_ms=\([-0-9.]*\).*/\1/p' <<<"$onsets")" 2>/dev/null && whole=$((whole + 1))
     dropouts=$((dropouts + (misses > 0 ? misses : 0)))
     latencies+=("${start:-nan}") lengths+=("$(value "$name" wall_s)")
-    echo "$server show $show: $onsets start_after_picture_ms=${start:-none} show_s=$(value "$name" wall_s) load=$(cut -d' ' -f1 /proc/loadavg)"
+    echo "$server show $show: $onsets start_after_picture_ms=${start:-none} recording_lost_ms=${lost:-none} show_s=$(value "$name" wall_s) load=$(cut -d' ' -f1 /proc/loadavg)"
   done
   stop_load
   pulse_stop

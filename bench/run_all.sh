@@ -112,12 +112,14 @@ VELQUA_WEB_SITE="$source/build-web/site" VELQUA_WEB_SIMULATION="$build/velqua_we
   { echo "the web edition's measurement failed:" >&2; tail -5 "$work/web.txt" >&2; }
 web_line=$(sed -n 's/^bench: web: //p' "$work/web.txt")
 
-# Last, as it keeps every core busy: the show through the sound server on a
-# busy machine, three shows (bench/audio_under_load.sh takes ten alone).
-echo "three shows through the sound server on a busy machine (about 2 minutes) ..." >&2
-VELQUA_SKIP_DUMMY=1 bash "$source/bench/audio_under_load.sh" --shows 3 --servers pulse "$build" \
+# Last, as it keeps every core busy: the show through the sound servers on
+# a busy machine, three shows each (bench/audio_under_load.sh takes ten
+# alone): PulseAudio, PipeWire's PulseAudio server, SDL's pipewire driver.
+echo "three shows through each sound server on a busy machine (about 5 minutes) ..." >&2
+VELQUA_SKIP_DUMMY=1 bash "$source/bench/audio_under_load.sh" --shows 3 \
+  --servers "pulse pipewire-pulse pipewire" "$build" \
   >"$work/under-load.txt" 2>&1 || echo "the busy machine's measurements failed" >&2
-under_load() { sed -n "s/^pulse: //p" "$work/under-load.txt"; }
+under_load() { sed -n "s/^${1:-pulse}: //p" "$work/under-load.txt"; }
 median() { sed -n "s/^$1=//p" "$work/${2:-audio-start}.txt" | sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)] }'; }
 
 value() { sed -n "s/^$2=//p" "$work/$1.txt"; }
@@ -190,6 +192,10 @@ row "Sound server: a whole show's length against one without a device (no figure
   "within 50 ms" "$b/bench/velqua_pty_probe show --dir DIR -- $b/velqua"
 row "Sound server on a busy machine (a busy loop per core): shows clean note for note, notes out of place, the tune's start after the picture, show length" \
   "$(under_load)" "first note whole; start ≤ 50 ms" "bash bench/audio_under_load.sh --shows 3 --servers pulse $b"
+row "The same through PipeWire's PulseAudio server" \
+  "$(under_load pipewire-pulse)" "first note whole; start ≤ 50 ms" "bash bench/audio_under_load.sh --shows 3 --servers pipewire-pulse $b"
+row "The same through SDL's pipewire driver" \
+  "$(under_load pipewire)" "first note whole; start ≤ 50 ms" "bash bench/audio_under_load.sh --shows 3 --servers pipewire $b"
 row "MusicTick in the middle of an entry" "$(nanoseconds BM_MusicTick_MidEntry) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=MusicTick"
 row "MusicTick taking an entry (with one AppendEntry)" "$(nanoseconds BM_MusicTick_TakeEntry_WithAppend) ns" "" \

@@ -41,7 +41,10 @@ def main():
         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     received = 0
     pipe = recorder.stdout.fileno()
-    with open(args.capture, "wb") as capture, open(args.times, "w") as times:
+    # A line a read, at once: a waiter learns from the first one that the
+    # monitor delivers (buffered, the first lines of a recorder at 30 ms
+    # would reach the file some 10 s later).
+    with open(args.capture, "wb") as capture, open(args.times, "w", buffering=1) as times:
         while not stopping:
             try:
                 data = os.read(pipe, 65536)

@@ -16,7 +16,10 @@ time: the reads taken are the last quarter, recorded once the stream under
 test has gone and the recorder's own short latency rules the sink again.
 The sink's clock runs on unbroken under those changes.
 Prints name=value lines: first_sound_ns, last_sound_ns (the half-level
-crossings of the first and last edge) and their sample numbers.
+crossings of the first and last edge) and their sample numbers, and
+recording_lost_ms: how much later the recording's last reads lie than its
+first ones say they should, on the same estimate (samples the server or the
+recorder lost, which also move every sound after them in the recording).
 """
 import argparse
 import array
@@ -25,13 +28,30 @@ import sys
 RATE = 48000
 
 
-def stream_origin(times_path):
+# The reads that set the clock at the recording's two ends, before a show
+# and after it, when only the recorder's own latency rules the sink.
+END_READS_NS = 150_000_000
+
+
+def read_times(times_path):
     with open(times_path) as lines:
-        reads = [tuple(map(int, line.split())) for line in lines if len(line.split()) == 2]
+        return [tuple(map(int, line.split())) for line in lines if len(line.split()) == 2]
+
+
+def origin_of(reads):
+    return min(at - count * 1_000_000_000 // RATE for at, count in reads)
+
+
+def stream_origin(reads):
     late = reads[len(reads) * 3 // 4:]
-    if not late:
-        return None
-    return min(at - count * 1_000_000_000 // RATE for at, count in late)
+    return origin_of(late) if late else None
+
+
+def recording_lost_ns(reads):
+    """The origin of the last reads less that of the first ones."""
+    first = [read for read in reads if read[0] - reads[0][0] <= END_READS_NS]
+    last = [read for read in reads if reads[-1][0] - read[0] <= END_READS_NS]
+    return origin_of(last) - origin_of(first)
 
 
 def read_samples(capture_path):
@@ -99,7 +119,8 @@ def main():
     parser.add_argument("--level", type=float, default=0.5, help="the square wave's level")
     parser.add_argument("--events")
     args = parser.parse_args()
-    origin = stream_origin(args.times)
+    reads = read_times(args.times)
+    origin = stream_origin(reads)
     if origin is None:
         sys.exit("FAIL: the recording has no reads")
     samples = read_samples(args.capture)
@@ -111,6 +132,7 @@ def main():
     first, last = span
     print(f"first_sound_sample={first}\nlast_sound_sample={last}")
     print(f"first_sound_ns={sample_ns(origin, first)}\nlast_sound_ns={sample_ns(origin, last)}")
+    print(f"recording_lost_ms={recording_lost_ns(reads) / 1e6:.1f}")
 
 
 if __name__ == "__main__":

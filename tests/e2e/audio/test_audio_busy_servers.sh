@@ -1,14 +1,15 @@
 #!/bin/bash
-# The tune on a busy machine through a real sound server of the test's own,
-# PulseAudio, then PipeWire through its PulseAudio server, each with a
-# null sink whose monitor is recorded while every core
-# runs a busy loop that the test starts and stops by process id. The first
-# note is whole: its end and the second note's start lie within 1 ms of
-# where the schedule puts them against its first sample heard. The tune
-# keeps its own clock: its last notes lie within the tune's correction
-# bound of the schedule, whatever dropouts the machine caused on the way
-# (the dropouts are printed; how many a show has is measured by
-# bench/audio_under_load.sh, as a busy machine may stop any process).
+# The tune on a busy machine through real sound servers of the test's own,
+# each with a null sink whose monitor is recorded while every core runs a
+# busy loop that the test starts and stops by process id: PulseAudio, and
+# PipeWire with WirePlumber, through its PulseAudio server and through SDL's
+# own pipewire driver. The first note is whole: its end and the second
+# note's start lie within 1 ms of where the schedule puts them against its
+# first sample heard. The tune keeps its own clock: its last notes lie
+# within the tune's correction bound of the schedule, whatever dropouts the
+# machine caused on the way (the dropouts are printed, with what the
+# recording itself lost against the clock; how many a show has is measured
+# by bench/audio_under_load.sh, as a busy machine may stop any process).
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../show/show_lib.sh" audio-busy-servers "$1" "$2"
 . "$here/pulse_server.sh"
@@ -43,12 +44,20 @@ cell 12 30 1F "a busy machine"
 picture "$work/VELQUA.SCR"
 "$build/velqua-kit" tune entries >"$work/entries.txt" || fail "velqua-kit tune entries failed"
 
-# play NAME SINK DRIVER: one show through the server whose variables are
-# exported, with the sink's monitor recorded and every core busy; then the
-# recording's notes against the schedule.
-play() {
-  local name=$1 sink=$2 driver=$3 i
-  python3 "$here/audio_monitor_record.py" "$sink.monitor" "$work/$name.raw" "$work/$name.times" &
+# A recording that lost more than this against the clock (the server or
+# the recorder dropped samples: every sound after them moves) cannot judge
+# the notes; the show is played once more, saying so. Through SDL's
+# pipewire driver a clean recording ends some 9 ms late.
+lost_bound_ms=15
+
+# record NAME SOURCE RECORD_MS DRIVER: one show through the server whose
+# variables are exported, with the monitor SOURCE recorded at RECORD_MS and
+# every core busy; sets lost, what the recording lost against the clock.
+record() {
+  local name=$1 source=$2 record_ms=$3 driver=$4 i
+  rm -f "$work/$name".*
+  python3 "$here/audio_monitor_record.py" --latency-ms "$record_ms" "$source" \
+    "$work/$name.raw" "$work/$name.times" &
   recorder=$!
   until_ 10 test -s "$work/$name.times" || fail "$name: the recorder got nothing from the monitor"
   sleep 0.2
@@ -59,18 +68,32 @@ play() {
   tmux_ new-session -d -s "$name" -x 80 -y 25 -c "$work" \
     "env -u COLORTERM LC_ALL=C.UTF-8 SDL_AUDIODRIVER=$driver XDG_RUNTIME_DIR='$XDG_RUNTIME_DIR' \
      PULSE_RUNTIME_PATH='${PULSE_RUNTIME_PATH:-}' PULSE_SERVER='${PULSE_SERVER:-}' \
-     HOME='$HOME' \
-     '$bin'; echo \$? >$name.exit; sleep 600"
+     PIPEWIRE_RUNTIME_DIR='${PIPEWIRE_RUNTIME_DIR:-}' HOME='$HOME' \
+     '$bin' 2>$name.err; echo \$? >$name.exit; sleep 600"
   until_ 90 ended "$name" || fail "$name: the show did not end at the end of the tune"
   stop_load
   sleep 0.5  # the monitor's last samples
   kill "$recorder" && wait "$recorder"
   recorder=
+  tmux_ kill-session -t "$name"
   [ "$(cat "$work/$name.exit" 2>/dev/null)" = 0 ] ||
-    fail "$name: exit status $(cat "$work/$name.exit" 2>/dev/null)"
-  local notes first end
+    fail "$name: exit status $(cat "$work/$name.exit" 2>/dev/null); its errors: $(head -c 4000 "$work/$name.err")"
+  lost=$(python3 "$here/audio_monitor_timing.py" "$work/$name.raw" "$work/$name.times" |
+    sed -n 's/^recording_lost_ms=//p')
+}
+
+# play NAME SOURCE RECORD_MS DRIVER: the show recorded (twice at most, as
+# above); then the recording's notes against the schedule.
+play() {
+  local name=$1 notes first end try
+  for try in 1 2; do
+    record "$@"
+    python3 -c "import sys; sys.exit(not float(sys.argv[1]) > float(sys.argv[2]))" \
+      "${lost:-nan}" "$lost_bound_ms" || break
+    echo "$name: the recording lost $lost ms against the clock, try $try of 2"
+  done
   notes=$(python3 "$here/audio_onsets.py" "$work/$name.raw" "$work/entries.txt")
-  echo "$name: $notes"
+  echo "$name: $notes recording_lost_ms=$lost"
   first=$(sed -n 's/.* first_note_ms=\([-0-9.]*\).*/\1/p' <<<"$notes")
   end=$(sed -n 's/.* end_offset_ms=\([-+0-9.]*\).*/\1/p' <<<"$notes")
   python3 -c "import sys; sys.exit(not 0 <= float(sys.argv[1]) <= 1)" "${first:--1}" ||
@@ -78,12 +101,29 @@ play() {
   python3 -c "import sys; sys.exit(not abs(float(sys.argv[1])) <= float(sys.argv[2]))" \
     "${end:-nan}" "$late_bound_ms" ||
     fail "$name: the tune's last notes lie $end ms off the schedule"
+  python3 -c "import sys; sys.exit(not float(sys.argv[1]) <= float(sys.argv[2]))" \
+    "${lost:-nan}" "$lost_bound_ms" ||
+    fail "$name: the recording lost $lost ms against the clock in both tries"
 }
 
-pulse_start "$work/pulse" || { fail "no PulseAudio server"; finish; }
-play pulse "$pulse_sink" pulseaudio
-pulse_stop
-pipewire_start "$work/pipewire" || { fail "no PipeWire server"; finish; }
-play pipewire "$pipewire_sink" pulseaudio
-pipewire_stop
+# The shows to play: all three unless the build says fewer (the sanitizer
+# build leaves out SDL's pipewire driver: tests/CMakeLists.txt says why).
+shows=" ${VELQUA_BUSY_SHOWS:-pulse pipewire pipewire-native} "
+wanted() { [[ "$shows" == *" $1 "* ]]; }
+
+if wanted pulse; then
+  pulse_start "$work/pulse" || { fail "no PulseAudio server"; finish; }
+  play pulse "$pulse_sink.monitor" 5 pulseaudio
+  pulse_stop
+fi
+# A recorder that asks PipeWire for 5 ms sets the whole graph to cycles of
+# 256 frames, and under that the server itself loses time on a busy
+# machine (up to 80 ms a show, measured), the show's stream with it: at
+# 30 ms the graph keeps the cycles the show asks for.
+if wanted pipewire || wanted pipewire-native; then
+  pipewire_start "$work/pipewire" || { fail "no PipeWire server"; finish; }
+  wanted pipewire && play pipewire "$pipewire_sink.monitor" 30 pulseaudio
+  wanted pipewire-native && play pipewire-native "$pipewire_sink.monitor" 30 pipewire
+  pipewire_stop
+fi
 finish
