@@ -80,7 +80,7 @@ for server in $servers; do
     *) echo "no server $server" >&2; exit 1 ;;
   esac
   start_load
-  clean=0 whole=0 dropouts=0 latencies=() lengths=()
+  clean=0 whole=0 dropouts=0 lossy=0 latencies=() lengths=()
   for ((show = 1; show <= shows; show++)); do
     name="$server-$show"
     python3 "$e2e/audio_monitor_record.py" --latency-ms "$record_ms" "$sink.monitor" "$work/$name.raw" "$work/$name.times" &
@@ -98,6 +98,10 @@ for server in $servers; do
     lost=$(sed -n 's/^recording_lost_ms=//p' <<<"$timing")
     misses=$(sed -n 's/.*misses=\([-0-9]*\).*/\1/p' <<<"$onsets")
     [ "$misses" = 0 ] && clean=$((clean + 1))
+    # A recording that lost time against the clock moves every note after
+    # the loss: it cannot judge the show (as in the busy machine's test).
+    python3 -c "import sys; sys.exit(not float(sys.argv[1]) > 15)" "${lost:-nan}" 2>/dev/null &&
+      lossy=$((lossy + 1))
     python3 -c "import sys; sys.exit(not 0 <= float(sys.argv[1]) <= 1)" \
       "$(sed -n 's/.*first_note_ms=\([-0-9.]*\).*/\1/p' <<<"$onsets")" 2>/dev/null && whole=$((whole + 1))
     dropouts=$((dropouts + (misses > 0 ? misses : 0)))
@@ -107,8 +111,8 @@ for server in $servers; do
   stop_load
   pulse_stop
   pipewire_stop
-  printf '%s: %d of %d shows clean, %d notes out of place, the first note whole in %d; start after picture max %s ms; show length %s against %s s with no device\n' \
-    "$server" "$clean" "$shows" "$dropouts" "$whole" \
+  printf '%s: %d of %d shows clean, %d notes out of place, the first note whole in %d; %d recordings lost over 15 ms against the clock; start after picture max %s ms; show length %s against %s s with no device\n' \
+    "$server" "$clean" "$shows" "$dropouts" "$whole" "$lossy" \
     "$(printf '%s\n' "${latencies[@]}" | sort -g | tail -1)" \
     "$(printf '%s\n' "${lengths[@]}" | sort -g | sed -n '1p;$p' | paste -sd- -)" "$silent_s"
 done
