@@ -46,9 +46,10 @@ picture "$work/VELQUA.SCR"
 
 # A recording that lost more than this against the clock (the server or
 # the recorder dropped samples: every sound after them moves) cannot judge
-# the notes; the show is played once more, saying so. Through SDL's
-# pipewire driver a clean recording ends some 9 ms late.
+# the notes; the show is played again, saying so, up to this many times in
+# all. Through SDL's pipewire driver a clean recording ends some 9 ms late.
 lost_bound_ms=15
+tries=3
 
 # record NAME SOURCE RECORD_MS DRIVER: one show through the server whose
 # variables are exported, with the monitor SOURCE recorded at RECORD_MS and
@@ -82,15 +83,16 @@ record() {
     sed -n 's/^recording_lost_ms=//p')
 }
 
-# play NAME SOURCE RECORD_MS DRIVER: the show recorded (twice at most, as
-# above); then the recording's notes against the schedule.
+# play NAME SOURCE RECORD_MS DRIVER: the show recorded (again, as above,
+# while its recording lost time); then the recording's notes against the
+# schedule.
 play() {
   local name=$1 notes first end try
-  for try in 1 2; do
+  for ((try = 1; try <= tries; try++)); do
     record "$@"
     python3 -c "import sys; sys.exit(not float(sys.argv[1]) > float(sys.argv[2]))" \
       "${lost:-nan}" "$lost_bound_ms" || break
-    echo "$name: the recording lost $lost ms against the clock, try $try of 2"
+    echo "$name: the recording lost $lost ms against the clock, try $try of $tries"
   done
   notes=$(python3 "$here/audio_onsets.py" "$work/$name.raw" "$work/entries.txt")
   echo "$name: $notes recording_lost_ms=$lost"
@@ -103,7 +105,7 @@ play() {
     fail "$name: the tune's last notes lie $end ms off the schedule"
   python3 -c "import sys; sys.exit(not float(sys.argv[1]) <= float(sys.argv[2]))" \
     "${lost:-nan}" "$lost_bound_ms" ||
-    fail "$name: the recording lost $lost ms against the clock in both tries"
+    fail "$name: the recording lost $lost ms against the clock in all $tries tries"
 }
 
 # The shows to play: all three unless the build says fewer (the sanitizer
