@@ -10,9 +10,8 @@
 # pseudo-terminal. The load is
 # N busy loops (default: one per core), started here and stopped by their
 # process ids; --load 0 for an idle machine. VELQUA_RECORD_MS sets the
-# recorder's latency: by default 5 ms to PulseAudio, 30 ms to PipeWire
-# (asked for 5 ms, PipeWire runs its whole graph in 256-frame cycles, and
-# loses time under load; tests/e2e/audio/test_audio_busy_servers.sh).
+# recorder's latency (by default each server's own, as its script in
+# tests/e2e/audio says: 5 ms to PulseAudio, 30 ms to PipeWire).
 # Prints one line per show (with what the recording itself lost against
 # the clock) and a summary per server; the machine's load average is
 # printed with them.
@@ -72,10 +71,10 @@ fi
 for server in $servers; do
   case $server in
     pulse) pulse_start "$work/$server-server" >/dev/null; sink=$pulse_sink driver=pulseaudio
-      record_ms=${VELQUA_RECORD_MS:-5} ;;
+      record_ms=${VELQUA_RECORD_MS:-$pulse_record_ms} ;;
     pipewire-pulse|pipewire)
       pipewire_start "$work/$server-server" >/dev/null; sink=$pipewire_sink driver=${server#*-}
-      record_ms=${VELQUA_RECORD_MS:-30}
+      record_ms=${VELQUA_RECORD_MS:-$pipewire_record_ms}
       [ "$driver" = pulse ] && driver=pulseaudio ;;
     *) echo "no server $server" >&2; exit 1 ;;
   esac
@@ -96,12 +95,12 @@ for server in $servers; do
       --events "$work/$name.events")
     start=$(sed -n 's/^latency_ms_run=//p' <<<"$timing")
     lost=$(sed -n 's/^recording_lost_ms=//p' <<<"$timing")
+    kept=$(sed -n 's/^recording_kept_clock=//p' <<<"$timing")
     misses=$(sed -n 's/.*misses=\([-0-9]*\).*/\1/p' <<<"$onsets")
     [ "$misses" = 0 ] && clean=$((clean + 1))
     # A recording that lost time against the clock moves every note after
     # the loss: it cannot judge the show (as in the busy machine's test).
-    python3 -c "import sys; sys.exit(not float(sys.argv[1]) > 15)" "${lost:-nan}" 2>/dev/null &&
-      lossy=$((lossy + 1))
+    [ "$kept" = 0 ] && lossy=$((lossy + 1))
     python3 -c "import sys; sys.exit(not 0 <= float(sys.argv[1]) <= 1)" \
       "$(sed -n 's/.*first_note_ms=\([-0-9.]*\).*/\1/p' <<<"$onsets")" 2>/dev/null && whole=$((whole + 1))
     dropouts=$((dropouts + (misses > 0 ? misses : 0)))
@@ -111,7 +110,7 @@ for server in $servers; do
   stop_load
   pulse_stop
   pipewire_stop
-  printf '%s: %d of %d shows clean, %d notes out of place, the first note whole in %d; %d recordings lost over 15 ms against the clock; start after picture max %s ms; show length %s against %s s with no device\n' \
+  printf '%s: %d of %d shows clean, %d notes out of place, the first note whole in %d; %d recordings lost time against the clock; start after picture max %s ms; show length %s against %s s with no device\n' \
     "$server" "$clean" "$shows" "$dropouts" "$whole" "$lossy" \
     "$(printf '%s\n' "${latencies[@]}" | sort -g | tail -1)" \
     "$(printf '%s\n' "${lengths[@]}" | sort -g | sed -n '1p;$p' | paste -sd- -)" "$silent_s"

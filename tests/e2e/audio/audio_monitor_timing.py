@@ -19,7 +19,9 @@ Prints name=value lines: first_sound_ns, last_sound_ns (the half-level
 crossings of the first and last edge) and their sample numbers, and
 recording_lost_ms: how much later the recording's last reads lie than its
 first ones say they should, on the same estimate (samples the server or the
-recorder lost, which also move every sound after them in the recording).
+recorder lost, which also move every sound after them in the recording),
+and recording_kept_clock (1, or 0 when it lost more than LOST_BOUND_MS: such
+a recording cannot judge the sounds after the loss).
 """
 import argparse
 import array
@@ -31,6 +33,9 @@ RATE = 48000
 # The reads that set the clock at the recording's two ends, before a show
 # and after it, when only the recorder's own latency rules the sink.
 END_READS_NS = 150_000_000
+# Through SDL's pipewire driver a recording that kept the clock ends some
+# 9 ms late.
+LOST_BOUND_MS = 15
 
 
 def read_times(times_path):
@@ -132,7 +137,8 @@ def main():
     first, last = span
     print(f"first_sound_sample={first}\nlast_sound_sample={last}")
     print(f"first_sound_ns={sample_ns(origin, first)}\nlast_sound_ns={sample_ns(origin, last)}")
-    print(f"recording_lost_ms={recording_lost_ns(reads) / 1e6:.1f}")
+    lost_ms = recording_lost_ns(reads) / 1e6
+    print(f"recording_lost_ms={lost_ms:.1f}\nrecording_kept_clock={int(lost_ms <= LOST_BOUND_MS)}")
 
 
 if __name__ == "__main__":

@@ -12,6 +12,12 @@
 #   pipewire_stop          stops what was started, by process id
 pipewire_sink=velqua
 pipewire_pids=()
+# The latency a recorder of the monitor asks for (audio_monitor_record.py).
+# Asked for 5 ms, PipeWire sets its whole graph to cycles of 256 frames,
+# and under those the server itself loses time on a busy machine (up to
+# 80 ms a show, measured), the show's stream with it: at 30 ms the graph
+# keeps the cycles the show asks for.
+pipewire_record_ms=30
 
 pipewire_config() {  # pipewire_config PULSE_SOCKET
   cat <<CONF

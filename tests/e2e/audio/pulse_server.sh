@@ -10,6 +10,8 @@
 #   pulse_stop           stops the server started, by its process id
 pulse_sink=velqua
 pulse_pid=
+# The latency a recorder of the monitor asks for (audio_monitor_record.py).
+pulse_record_ms=5
 
 pulse_start() {
   local folder="$1" i

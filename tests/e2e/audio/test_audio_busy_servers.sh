@@ -44,16 +44,16 @@ cell 12 30 1F "a busy machine"
 picture "$work/VELQUA.SCR"
 "$build/velqua-kit" tune entries >"$work/entries.txt" || fail "velqua-kit tune entries failed"
 
-# A recording that lost more than this against the clock (the server or
-# the recorder dropped samples: every sound after them moves) cannot judge
-# the notes; the show is played again, saying so, up to this many times in
-# all. Through SDL's pipewire driver a clean recording ends some 9 ms late.
-lost_bound_ms=15
+# A recording that did not keep the clock (the server or the recorder
+# dropped samples: every sound after them moves; audio_monitor_timing.py's
+# bound) cannot judge the notes; the show is played again, saying so, up to
+# this many times in all.
 tries=3
 
 # record NAME SOURCE RECORD_MS DRIVER: one show through the server whose
 # variables are exported, with the monitor SOURCE recorded at RECORD_MS and
-# every core busy; sets lost, what the recording lost against the clock.
+# every core busy; sets lost, what the recording lost against the clock,
+# and kept, whether it kept the clock (1 or 0).
 record() {
   local name=$1 source=$2 record_ms=$3 driver=$4 i
   rm -f "$work/$name".*
@@ -79,8 +79,10 @@ record() {
   tmux_ kill-session -t "$name"
   [ "$(cat "$work/$name.exit" 2>/dev/null)" = 0 ] ||
     fail "$name: exit status $(cat "$work/$name.exit" 2>/dev/null); its errors: $(head -c 4000 "$work/$name.err")"
-  lost=$(python3 "$here/audio_monitor_timing.py" "$work/$name.raw" "$work/$name.times" |
-    sed -n 's/^recording_lost_ms=//p')
+  local timing
+  timing=$(python3 "$here/audio_monitor_timing.py" "$work/$name.raw" "$work/$name.times")
+  lost=$(sed -n 's/^recording_lost_ms=//p' <<<"$timing")
+  kept=$(sed -n 's/^recording_kept_clock=//p' <<<"$timing")
 }
 
 # play NAME SOURCE RECORD_MS DRIVER: the show recorded (again, as above,
@@ -90,8 +92,7 @@ play() {
   local name=$1 notes first end try
   for ((try = 1; try <= tries; try++)); do
     record "$@"
-    python3 -c "import sys; sys.exit(not float(sys.argv[1]) > float(sys.argv[2]))" \
-      "${lost:-nan}" "$lost_bound_ms" || break
+    [ "$kept" = 0 ] || break
     echo "$name: the recording lost $lost ms against the clock, try $try of $tries"
   done
   notes=$(python3 "$here/audio_onsets.py" "$work/$name.raw" "$work/entries.txt")
@@ -103,9 +104,7 @@ play() {
   python3 -c "import sys; sys.exit(not abs(float(sys.argv[1])) <= float(sys.argv[2]))" \
     "${end:-nan}" "$late_bound_ms" ||
     fail "$name: the tune's last notes lie $end ms off the schedule"
-  python3 -c "import sys; sys.exit(not float(sys.argv[1]) <= float(sys.argv[2]))" \
-    "${lost:-nan}" "$lost_bound_ms" ||
-    fail "$name: the recording lost $lost ms against the clock in all $tries tries"
+  [ "$kept" = 1 ] || fail "$name: the recording lost $lost ms against the clock in all $tries tries"
 }
 
 # The shows to play: all three unless the build says fewer (the sanitizer
@@ -115,17 +114,14 @@ wanted() { [[ "$shows" == *" $1 "* ]]; }
 
 if wanted pulse; then
   pulse_start "$work/pulse" || { fail "no PulseAudio server"; finish; }
-  play pulse "$pulse_sink.monitor" 5 pulseaudio
+  play pulse "$pulse_sink.monitor" "$pulse_record_ms" pulseaudio
   pulse_stop
 fi
-# A recorder that asks PipeWire for 5 ms sets the whole graph to cycles of
-# 256 frames, and under that the server itself loses time on a busy
-# machine (up to 80 ms a show, measured), the show's stream with it: at
-# 30 ms the graph keeps the cycles the show asks for.
 if wanted pipewire || wanted pipewire-native; then
   pipewire_start "$work/pipewire" || { fail "no PipeWire server"; finish; }
-  wanted pipewire && play pipewire "$pipewire_sink.monitor" 30 pulseaudio
-  wanted pipewire-native && play pipewire-native "$pipewire_sink.monitor" 30 pipewire
+  wanted pipewire && play pipewire "$pipewire_sink.monitor" "$pipewire_record_ms" pulseaudio
+  wanted pipewire-native &&
+    play pipewire-native "$pipewire_sink.monitor" "$pipewire_record_ms" pipewire
   pipewire_stop
 fi
 finish
