@@ -107,8 +107,8 @@ play() {
   [ "$kept" = 1 ] || fail "$name: the recording lost $lost ms against the clock in all $tries tries"
 }
 
-# The shows to play: all three unless the build says fewer (the sanitizer
-# build leaves out SDL's pipewire driver: tests/CMakeLists.txt says why).
+# The shows to play: all three unless told fewer (make test plays the
+# PulseAudio show: tests/CMakeLists.txt says why).
 shows=" ${VELQUA_BUSY_SHOWS:-pulse pipewire pipewire-native} "
 wanted() { [[ "$shows" == *" $1 "* ]]; }
 
