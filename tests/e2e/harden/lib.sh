@@ -184,18 +184,33 @@ shows_bundled_picture() {
 # stops it (a busy machine can take longer than a second to end the show):
 # presses after the first go only to a terminal still in raw mode.
 press_until_ended() {
-  local name=$1 key=$2 tries polls tty
+  local name=$1 key=$2 tries polls tty pressed=0
   tty=$(tty_of "$name")
   for ((tries = 0; tries < 40; tries++)); do
     if ((tries == 0)) || stty -F "$tty" -a 2>/dev/null | grep -q -- '-icanon'; then
       t send-keys -t "$name" "$key"
+      pressed=$((pressed + 1))
     fi
     for ((polls = 0; polls < 20; polls++)); do  # a second for each press
       has_ended "$name" && return 0
       sleep 0.05
     done
   done
-  fail "the program did not end on $key"
+  fail "the program did not end on $key, pressed $pressed times; terminal:" \
+    "$(stty -F "$tty" 2>&1 | tr '\n' ' ')$(threads_of "$(pid_of "$name" 2>/dev/null)")"
+}
+
+# What a program that does not end is doing: each thread's name, state and
+# the kernel function it waits in.
+threads_of() {
+  local task name
+  [ -n "$1" ] && [ -d "/proc/$1/task" ] || { echo "; no process $1"; return 0; }
+  printf '; process %s:' "$1"
+  for task in /proc/"$1"/task/*; do
+    name=$(cat "$task/comm" 2>/dev/null) || continue  # a thread that ended meanwhile
+    printf ' %s %s %s,' "$name" "$(awk '{print $3}' "$task/stat" 2>/dev/null)" \
+      "$(cat "$task/wchan" 2>/dev/null)"
+  done
 }
 
 # --- job control under an interactive shell ---------------------------------

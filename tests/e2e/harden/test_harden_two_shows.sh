@@ -2,40 +2,78 @@
 # Whichever ends last, the terminal ends up cooked, as the shell needs it,
 # never in the raw mode that one show found the other holding. Every wait is
 # for a state that comes however slow a loaded machine (or the sanitizers)
-# makes the shows, so none has a time limit of its own.
+# makes the shows, so none has a time limit of its own. A show also ends of
+# itself: at the tune's end, or on the terminal's answer to the other show's
+# cursor query, read as a key once its own query is long past. A try whose
+# shows did not end in the order asked is played again.
 source "$(dirname "$0")/lib.sh"
+
+TRIES=3
 
 picture_case() { mkdir -p "$TMP/$1" && cp "$PICTURE" "$TMP/$1/VELQUA.SCR" && start_case "$1"; }
 is_raw() { stty -F "$1" -a | grep -q -- '-icanon'; }
-is_gone() { ! kill -0 "$1" 2>/dev/null; }
-# A show has saved the terminal's state once it holds the pipe its signal
-# handlers wake it by.
+# Not yet ended: a zombie has ended, though not yet been waited for.
+is_alive() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [ -n "$state" ] && [ "$state" != Z ]
+}
+is_gone() { ! is_alive "$1"; }
 has_status() { [ -e "$TMP/$1/rc" ]; }
-holds_terminal() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q 'pipe:'; }
+# The show, not the shell or setsid that start it, has read the terminal's
+# settings and handles TERM: the kill then finds it holding the terminal.
+handles_term() {
+  local caught
+  [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$VELQUA" ] || return 1
+  caught=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) && [ -n "$caught" ] &&
+    (((16#$caught >> (15 - 1)) & 1))
+}
+ready_or_gone() { handles_term "$1" || is_gone "$1"; }
 
-# first_ends: the first show ends first, the second last; second_ends: the
-# other way round.
-for order in first_ends second_ends; do
-  picture_case "$order"
-  wait_on "the first show's picture" screen_has "$order" "$MARK_TEXT"
-  tty=$(t display -p -t "$order" '#{pane_tty}')
-  first=$(pid_of "$order")
+# end_in_turn EARLY LATE: asks EARLY to end, then LATE once EARLY has ended.
+# Fails when either had ended before it was asked.
+end_in_turn() {
+  local early=$1 late=$2 kept=0
+  is_alive "$early" && is_alive "$late" || kept=1
+  kill -s TERM "$early" 2>/dev/null || kept=1
+  wait_on "the show asked first to end" is_gone "$early"
+  is_alive "$late" || kept=1
+  kill -s TERM "$late" 2>/dev/null || kept=1
+  wait_on "the show asked last to end" is_gone "$late"
+  return "$kept"
+}
+
+# play ORDER CASE: one try; fails when the shows did not end in ORDER
+# (first_ends: the first show ends first; second_ends: the other way round).
+# Whatever the order, the terminal must end cooked.
+play() {
+  local order=$1 name=$2 tty first second in_order=0
+  picture_case "$name"
+  wait_on "the first show's picture" screen_has "$name" "$MARK_TEXT"
+  tty=$(t display -p -t "$name" '#{pane_tty}')
+  first=$(pid_of "$name")
   wait_on "the first show's raw mode" is_raw "$tty"
   # The second show, on the same terminal through its standard streams.
-  (cd "$TMP/$order" && exec setsid -w env SDL_AUDIODRIVER=dummy "$VELQUA" <"$tty" >"$tty" 2>&1) &
+  (cd "$TMP/$name" && exec setsid -w env SDL_AUDIODRIVER=dummy "$VELQUA" <"$tty" >"$tty" 2>&1) &
   second=$!
-  wait_on "the second show to take the terminal" holds_terminal "$second"
+  wait_on "the second show to take the terminal" ready_or_gone "$second"
   if [ "$order" = first_ends ]; then
-    kill -s TERM "$first"; wait_on "the first show to end" is_gone "$first"
-    kill -s TERM "$second"; wait "$second" 2>/dev/null || true
+    end_in_turn "$first" "$second" || in_order=1
   else
-    kill -s TERM "$second"; wait "$second" 2>/dev/null || true
-    kill -s TERM "$first"; wait_on "the first show to end" is_gone "$first"
+    end_in_turn "$second" "$first" || in_order=1
   fi
+  wait "$second" 2>/dev/null || true
   # The shell's status file: the second show may have drawn over its mark.
-  wait_on "the first show's shell" has_status "$order"
-  now=$(stty -F "$tty" -g)
-  [ "$now" = "$(cat "$TMP/$order/stty.before")" ] ||
+  wait_on "the first show's shell" has_status "$name"
+  [ "$(stty -F "$tty" -g)" = "$(cat "$TMP/$name/stty.before")" ] ||
     fail "the terminal was left as $(stty -F "$tty" -a | tr '\n' ' ')"
+  return "$in_order"
+}
+
+for order in first_ends second_ends; do
+  for ((try = 1; ; try++)); do
+    play "$order" "${order}_$try" && break
+    echo "$order, try $try: a show ended of itself first" >&2
+    ((try < TRIES)) || fail "$order: in $TRIES tries a show ended of itself before it was asked"
+  done
 done
 echo "two shows: the terminal ends cooked either way"
