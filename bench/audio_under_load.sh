@@ -3,7 +3,8 @@
 # the tune's start after the picture, and the show's length against a show
 # with no device; and SDL's dummy driver's show length against the same.
 #   bash bench/audio_under_load.sh [--shows N] [--load N] [--binary FILE]
-#        [--servers "pulse pipewire-pulse pipewire"] <bench-build-dir>
+#        [--servers "pulse pipewire-pulse pipewire"] [--player show|reference]
+#        <bench-build-dir>
 # Sound servers of our own, PulseAudio, and PipeWire with WirePlumber (its
 # PulseAudio server, and SDL's pipewire driver): a null sink's monitor is
 # recorded while the show plays a picture without figures on a
@@ -14,15 +15,20 @@
 # tests/e2e/audio says: 5 ms to PulseAudio, 30 ms to PipeWire).
 # Prints one line per show (with what the recording itself lost against
 # the clock) and a summary per server; the machine's load average is
-# printed with them.
+# printed with them. --player reference plays the tune's WAV (velqua-kit
+# tune render) with the server's own client in place of the show (paplay
+# through the PulseAudio protocol, pw-play through PipeWire's own), under
+# the same recorder and load: what the server and the machine lose with no
+# show at all; it has no picture, so no start after it.
 set -euo pipefail
-shows=10 load=$(nproc) servers="pulse pipewire-pulse pipewire" binary= silent_s=none
+shows=10 load=$(nproc) servers="pulse pipewire-pulse pipewire" binary= silent_s=none player=show
 while [ $# -gt 1 ]; do
   case "$1" in
     --shows) shows=$2; shift 2 ;;
     --load) load=$2; shift 2 ;;
     --binary) binary=$2; shift 2 ;;
     --servers) servers=$2; shift 2 ;;
+    --player) player=$2; shift 2 ;;
     *) break ;;
   esac
 done
@@ -46,12 +52,31 @@ python3 -c 'import sys; d = bytearray(open(sys.argv[1], "rb").read())
 d[7::2] = bytes(0x20 if c in (0x3C, 0x3E) else c for c in d[7::2]); open(sys.argv[2], "wb").write(d)' \
   "$source/assets/VELQUA.SCR" "$work/VELQUA.SCR"
 "$build/velqua-kit" tune entries >"$work/entries.txt"
+case $player in
+  show) ;;
+  reference) "$build/velqua-kit" tune render -o "$work/tune.wav"; VELQUA_SKIP_DUMMY=1 ;;
+  *) echo "no player $player (show or reference)" >&2; exit 1 ;;
+esac
 probe() {  # probe NAME ENV...: one show on a pseudo-terminal
   local name=$1; shift
   mkdir -p "$work/$name" && cp "$work/VELQUA.SCR" "$work/$name/"
   local env=() e
   for e in "$@"; do env+=(--env "$e"); done
   "$build/bench/velqua_pty_probe" show --dir "$work/$name" "${env[@]}" -- "$velqua" >"$work/$name.txt"
+}
+# reference NAME DRIVER: the tune's WAV played by the server's own client,
+# asking what the show asks (60 ms of the PulseAudio server, cycles of its
+# 512 frames of PipeWire); its wall time as the show's is.
+reference() {
+  local name=$1 start end
+  start=$(date +%s.%N)
+  case $2 in
+    pulseaudio) paplay --latency-msec=60 "$work/tune.wav" ;;
+    pipewire) pw-play --latency=512 "$work/tune.wav" ;;
+  esac
+  end=$(date +%s.%N)
+  echo "wall_s=$(python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.3f}')" "$start" "$end")" \
+    >"$work/$name.txt"
 }
 value() { sed -n "s/^$2=//p" "$work/$1.txt" | head -1; }
 start_load() {
@@ -86,13 +111,15 @@ for server in $servers; do
     recorder=$!
     until [ -s "$work/$name.times" ]; do sleep 0.05; done
     sleep 0.5
-    probe "$name" "SDL_AUDIODRIVER=$driver"
+    if [ "$player" = show ]; then probe "$name" "SDL_AUDIODRIVER=$driver"; else reference "$name" "$driver"; fi
     sleep 2
     kill "$recorder"; wait "$recorder" || true; recorder=
-    grep picture_monotonic_ns "$work/$name.txt" >"$work/$name.events"
+    events=()
+    if grep picture_monotonic_ns "$work/$name.txt" >"$work/$name.events"; then
+      events=(--events "$work/$name.events")
+    fi
     onsets=$(python3 "$e2e/audio_onsets.py" "$work/$name.raw" "$work/entries.txt" || true)
-    timing=$(python3 "$e2e/audio_monitor_timing.py" "$work/$name.raw" "$work/$name.times" \
-      --events "$work/$name.events")
+    timing=$(python3 "$e2e/audio_monitor_timing.py" "$work/$name.raw" "$work/$name.times" "${events[@]}")
     start=$(sed -n 's/^latency_ms_run=//p' <<<"$timing")
     lost=$(sed -n 's/^recording_lost_ms=//p' <<<"$timing")
     kept=$(sed -n 's/^recording_kept_clock=//p' <<<"$timing")
@@ -105,13 +132,18 @@ for server in $servers; do
       "$(sed -n 's/.*first_note_ms=\([-0-9.]*\).*/\1/p' <<<"$onsets")" 2>/dev/null && whole=$((whole + 1))
     dropouts=$((dropouts + (misses > 0 ? misses : 0)))
     latencies+=("${start:-nan}") lengths+=("$(value "$name" wall_s)")
-    echo "$server show $show: $onsets start_after_picture_ms=${start:-none} recording_lost_ms=${lost:-none} show_s=$(value "$name" wall_s) load=$(cut -d' ' -f1 /proc/loadavg)"
+    echo "$server $player $show: $onsets start_after_picture_ms=${start:-none} recording_lost_ms=${lost:-none} show_s=$(value "$name" wall_s) load=$(cut -d' ' -f1 /proc/loadavg)"
   done
   stop_load
   pulse_stop
   pipewire_stop
-  printf '%s: %d of %d shows clean, %d notes out of place, the first note whole in %d; %d recordings lost time against the clock; start after picture max %s ms; show length %s against %s s with no device\n' \
-    "$server" "$clean" "$shows" "$dropouts" "$whole" "$lossy" \
-    "$(printf '%s\n' "${latencies[@]}" | sort -g | tail -1)" \
-    "$(printf '%s\n' "${lengths[@]}" | sort -g | sed -n '1p;$p' | paste -sd- -)" "$silent_s"
+  range=$(printf '%s\n' "${lengths[@]}" | sort -g | sed -n '1p;$p' | paste -sd- -)
+  if [ "$player" = show ]; then
+    printf '%s: %d of %d shows clean, %d notes out of place, the first note whole in %d; %d recordings lost time against the clock; start after picture max %s ms; show length %s against %s s with no device\n' \
+      "$server" "$clean" "$shows" "$dropouts" "$whole" "$lossy" \
+      "$(printf '%s\n' "${latencies[@]}" | sort -g | tail -1)" "$range" "$silent_s"
+  else
+    printf '%s: %d of %d plays clean, %d notes out of place, the first note whole in %d; %d recordings lost time against the clock; play length %s s\n' \
+      "$server" "$clean" "$shows" "$dropouts" "$whole" "$lossy" "$range"
+  fi
 done

@@ -119,7 +119,13 @@ echo "three shows through each sound server on a busy machine (about 5 minutes) 
 VELQUA_SKIP_DUMMY=1 bash "$source/bench/audio_under_load.sh" --shows 3 \
   --servers "pulse pipewire-pulse pipewire" "$build" \
   >"$work/under-load.txt" 2>&1 || echo "the busy machine's measurements failed" >&2
-under_load() { sed -n "s/^${1:-pulse}: //p" "$work/under-load.txt"; }
+# And the tune's WAV played by PipeWire's own clients under the same load:
+# what the server loses with no show at all.
+echo "three plays of the tune's WAV through each PipeWire server on a busy machine (about 3 minutes) ..." >&2
+bash "$source/bench/audio_under_load.sh" --shows 3 --player reference \
+  --servers "pipewire-pulse pipewire" "$build" \
+  >"$work/under-load-reference.txt" 2>&1 || echo "the reference measurements failed" >&2
+under_load() { sed -n "s/^${1:-pulse}: //p" "$work/under-load${2:-}.txt"; }
 median() { sed -n "s/^$1=//p" "$work/${2:-audio-start}.txt" | sort -n | awk '{ v[NR] = $1 } END { if (NR) printf "%.1f", v[int((NR + 1) / 2)] }'; }
 
 value() { sed -n "s/^$2=//p" "$work/$1.txt"; }
@@ -196,6 +202,10 @@ row "The same through PipeWire's PulseAudio server" \
   "$(under_load pipewire-pulse)" "first note whole; start ≤ 50 ms" "bash bench/audio_under_load.sh --shows 3 --servers pipewire-pulse $b"
 row "The same through SDL's pipewire driver" \
   "$(under_load pipewire)" "first note whole; start ≤ 50 ms" "bash bench/audio_under_load.sh --shows 3 --servers pipewire $b"
+row "No show: the tune's WAV by paplay through PipeWire's PulseAudio server, under the same load" \
+  "$(under_load pipewire-pulse -reference)" "as clean as the show" "bash bench/audio_under_load.sh --shows 3 --player reference --servers pipewire-pulse $b"
+row "No show: the tune's WAV by pw-play through PipeWire itself, under the same load" \
+  "$(under_load pipewire -reference)" "as clean as the show" "bash bench/audio_under_load.sh --shows 3 --player reference --servers pipewire $b"
 row "MusicTick in the middle of an entry" "$(nanoseconds BM_MusicTick_MidEntry) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=MusicTick"
 row "MusicTick taking an entry (with one AppendEntry)" "$(nanoseconds BM_MusicTick_TakeEntry_WithAppend) ns" "" \

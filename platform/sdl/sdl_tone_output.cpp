@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -72,15 +73,33 @@ void AskSoundServersForRoom() {
 constexpr std::int64_t kStartSilenceSamples =
     kToneSampleRateHz * kServerLatencyMilliseconds / 4 / 1000;
 
-// SDL's drivers that play to no device: they pace their callbacks by
-// sleeping whole milliseconds (some 5 % fast at our buffer size), so the
-// tune's clock paces them instead.
-bool ClockUntrusted(const char* driver) {
-  if (driver == nullptr) {
-    return false;
+// What the show knows of SDL's drivers; any other plays to a device, maybe
+// through a server that rewinds.
+struct DriverTraits {
+  std::string_view name;
+  // It plays to no device, pacing its callbacks by sleeping whole
+  // milliseconds (some 5 % fast at our buffer size): the tune's clock paces
+  // it instead.
+  bool clockUntrusted;
+  // Its server never renders a block again: PipeWire's graph takes each
+  // cycle's samples once, on its own thread, so the tune needs no silence
+  // before it there (and is heard 15 ms sooner).
+  bool neverRewinds;
+};
+constexpr std::array kDriverTraits = {
+    DriverTraits{"dummy", true, true},
+    DriverTraits{"disk", true, true},
+    DriverTraits{"pipewire", false, true},
+};
+
+DriverTraits TraitsOf(const char* driver) {
+  const std::string_view name = driver != nullptr ? driver : "";
+  for (const DriverTraits& traits : kDriverTraits) {
+    if (traits.name == name) {
+      return traits;
+    }
   }
-  const std::string_view name(driver);
-  return name == "dummy" || name == "disk";
+  return {name, false, false};
 }
 
 void IgnoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
@@ -236,8 +255,9 @@ bool SdlToneOutput::Impl::StartSdl() {
 // computed then), putting tens of milliseconds of silence before the tune.
 void SdlToneOutput::Impl::PrepareStream() {
   renderer.emplace(*client);
-  playsToDevice = !ClockUntrusted(sdl->GetCurrentAudioDriver());
-  if (playsToDevice) {
+  const DriverTraits driver = TraitsOf(sdl->GetCurrentAudioDriver());
+  playsToDevice = !driver.clockUntrusted;
+  if (!driver.neverRewinds) {
     renderer->Shift(-kStartSilenceSamples);
   }
   // The device opens with the buffer asked for: SDL converts, if it must.
