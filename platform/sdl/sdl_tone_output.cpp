@@ -23,6 +23,7 @@
 #include "platform/posix/signal_catalogue.h"
 #include "platform/sdl/sdl_audio_library.h"
 #include "platform/sdl/silent_time_base.h"
+#include "platform/sdl/sound_server_program.h"
 #include "platform/sdl/steady_time.h"
 
 namespace velqua {
@@ -81,9 +82,10 @@ struct DriverTraits {
   // milliseconds (some 5 % fast at our buffer size): the tune's clock paces
   // it instead.
   bool clockUntrusted;
-  // Its server never renders a block again: PipeWire's graph takes each
-  // cycle's samples once, on its own thread, so the tune needs no silence
-  // before it there (and is heard 15 ms sooner).
+  // No server behind it renders a block again: there is none (dummy,
+  // disk), or it is PipeWire's graph, which takes each cycle's samples
+  // once; the tune needs no silence before it there (and is heard 15 ms
+  // sooner).
   bool neverRewinds;
 };
 constexpr std::array kDriverTraits = {
@@ -100,6 +102,16 @@ DriverTraits TraitsOf(const char* driver) {
     }
   }
   return {name, false, false};
+}
+
+// Through the PulseAudio protocol the server may be PipeWire's own
+// (pipewire-pulse, or a module of pipewire itself), which never rewinds
+// either.
+bool RewindsAtStart(const DriverTraits& driver) {
+  if (driver.neverRewinds) {
+    return false;
+  }
+  return driver.name != "pulseaudio" || !PulseServerProgram().starts_with("pipewire");
 }
 
 void IgnoreSdlLog(void*, int, SDL_LogPriority, const char*) {}
@@ -257,7 +269,7 @@ void SdlToneOutput::Impl::PrepareStream() {
   renderer.emplace(*client);
   const DriverTraits driver = TraitsOf(sdl->GetCurrentAudioDriver());
   playsToDevice = !driver.clockUntrusted;
-  if (!driver.neverRewinds) {
+  if (RewindsAtStart(driver)) {
     renderer->Shift(-kStartSilenceSamples);
   }
   // The device opens with the buffer asked for: SDL converts, if it must.
