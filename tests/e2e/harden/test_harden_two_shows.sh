@@ -12,11 +12,9 @@ TRIES=3
 
 picture_case() { mkdir -p "$TMP/$1" && cp "$PICTURE" "$TMP/$1/VELQUA.SCR" && start_case "$1"; }
 is_raw() { stty -F "$1" -a | grep -q -- '-icanon'; }
-# Not yet ended: a zombie has ended, though not yet been waited for.
-is_alive() {
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) && [ -n "$state" ] && [ "$state" != Z ]
-}
+# Not yet ended: a zombie has ended, though not yet been waited for (the
+# second show is this script's child), unlike lib.sh's is_gone.
+is_alive() { local state; state=$(state_of "$1"); [ -n "$state" ] && [ "$state" != Z ]; }
 is_gone() { ! is_alive "$1"; }
 has_status() { [ -e "$TMP/$1/rc" ]; }
 # The show, not the shell or setsid that start it, has read the terminal's
@@ -49,7 +47,7 @@ play() {
   local order=$1 name=$2 tty first second in_order=0
   picture_case "$name"
   wait_on "the first show's picture" screen_has "$name" "$MARK_TEXT"
-  tty=$(t display -p -t "$name" '#{pane_tty}')
+  tty=$(tty_of "$name")
   first=$(pid_of "$name")
   wait_on "the first show's raw mode" is_raw "$tty"
   # The second show, on the same terminal through its standard streams.
