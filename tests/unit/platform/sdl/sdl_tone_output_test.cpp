@@ -84,6 +84,28 @@ class CapturedStandardError {
   int saved_;
 };
 
+// Lets the given number of ticks pass on the tick clock, run by a silent
+// time base of another output: the span in which a time base of the output
+// under test, were it running, would have run as many. Spans are counted in
+// ticks, not milliseconds, so a slow machine stretches both alike.
+void TicksPassElsewhere(int count) {
+  ToneScheduleClient witness(kTune, true);
+  SdlToneOutput other(kNoLibrary);
+  other.Open(witness);
+  while (witness.ticks.load() < count) {
+    other.AwaitTick();
+  }
+  other.Close();
+}
+
+// No tick of the client's runs after the output's Close, while ten of the
+// silent time base's wake-ups pass (it runs the due ticks every few).
+void ExpectNoTickAfterClose(const ToneScheduleClient& client) {
+  const std::int64_t atClose = client.ticks.load();
+  TicksPassElsewhere(40);
+  EXPECT_EQ(client.ticks.load(), atClose) << "a tick ran after Close";
+}
+
 std::filesystem::path TempFile(const std::string& name) {
   return std::filesystem::temp_directory_path() /
          ("velqua-" + std::to_string(getpid()) + "-" + name);
@@ -100,9 +122,7 @@ TEST(SilentTimeBase, RunsTheTicksWhenNoDeviceOpens) {
   }
   EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Silent);
   output.Close();
-  const std::int64_t atClose = client.ticks.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(client.ticks.load(), atClose) << "a tick ran after Close";
+  ExpectNoTickAfterClose(client);
   output.AwaitTick();  // returns at once: no time base any more
   EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::None);
 }
@@ -130,14 +150,19 @@ TEST(SilentTimeBase, OpensAgainAfterClose) {
   EXPECT_GE(client.ticks.load(), 3);
 }
 
+// No tick at all: nothing wanted the ticks between Open and Close, and none
+// runs after it, nor from an AwaitTick on the closed output.
 TEST(SilentTimeBase, CloseRightAfterOpenRunsNoTick) {
   ToneScheduleClient client(kTune, true);
-  SdlToneOutput output(kNoLibrary);
-  output.Open(client);
-  output.Close();
-  const std::int64_t atClose = client.ticks.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(client.ticks.load(), atClose);
+  {
+    SdlToneOutput output(kNoLibrary);
+    output.Open(client);
+    output.Close();
+    EXPECT_EQ(client.ticks.load(), 0) << "a tick ran between Open and Close";
+    ExpectNoTickAfterClose(client);
+    output.AwaitTick();
+  }
+  EXPECT_EQ(client.ticks.load(), 0);
 }
 
 // With SDL2 loaded and whatever sound this machine has (here: none), the
@@ -215,7 +240,7 @@ TEST(SdlToneOutput, OpensTheDeviceWhenTheTicksAreWanted) {
     const DiskDriver driver(capture);
     SdlToneOutput output;
     output.Open(client);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    TicksPassElsewhere(60);  // some 100 ms: SDL loaded and started meanwhile
     EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::None);
     EXPECT_FALSE(std::filesystem::exists(capture)) << "the device opened before it was wanted";
     EXPECT_EQ(client.ticks.load(), 0);
@@ -258,9 +283,7 @@ void MustReturn(const char* what, Step step) {
 void ClosesLeavingTheLibraryBehind(SdlToneOutput& output, ToneScheduleClient& client) {
   MustReturn("Close", [&output] { output.Close(); });
   EXPECT_TRUE(output.LeftWorkBehind());
-  const std::int64_t atClose = client.ticks.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(client.ticks.load(), atClose) << "a tick ran after Close";
+  ExpectNoTickAfterClose(client);
 }
 
 TEST(SdlToneOutput, ASoundLibraryThatNeverStartsHoldsUpNeitherTheTicksNorClose) {
