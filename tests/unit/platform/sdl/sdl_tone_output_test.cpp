@@ -4,10 +4,12 @@
 // punctual the ticks are is measured, not tested.
 #include "platform/sdl/sdl_tone_output.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -318,6 +320,81 @@ TEST(SdlToneOutput, ADeviceThatStallsGivesItsTicksToTheSilentTimeBase) {
   });
   EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Silent);
   ClosesLeavingTheLibraryBehind(output, client);
+}
+
+// The fake device of UNRESPONSIVE_SDL=manual, which calls back only when
+// told: the test's own thread makes each callback, so that it knows which
+// come after the output began to close.
+class ManualDevice {
+ public:
+  ManualDevice() : library_(dlopen(VELQUA_UNRESPONSIVE_SDL, RTLD_NOW)) {
+    if (library_ != nullptr) {
+      open_ = reinterpret_cast<int (*)()>(dlsym(library_, "UnresponsiveSdlDeviceOpen"));
+      callBack_ = reinterpret_cast<int (*)()>(dlsym(library_, "UnresponsiveSdlCallBack"));
+    }
+  }
+  ~ManualDevice() {
+    if (library_ != nullptr) {
+      dlclose(library_);
+    }
+  }
+  ManualDevice(const ManualDevice&) = delete;
+  ManualDevice& operator=(const ManualDevice&) = delete;
+
+  bool Usable() const { return open_ != nullptr && callBack_ != nullptr; }
+  bool Open() const { return open_() != 0; }
+  // One callback now; false when the device is closed or paused.
+  bool CallBack() const { return callBack_() != 0; }
+
+ private:
+  void* library_;
+  int (*open_)() = nullptr;
+  int (*callBack_)() = nullptr;
+};
+
+// Every callback that comes once Close has begun gives the device silence
+// and runs no tick, however many the device makes until it is paused.
+TEST(SdlToneOutput, NoTickRunsOnceCloseBegins) {
+  const UnresponsiveSdl sdl("manual");
+  const ManualDevice device;
+  ASSERT_TRUE(device.Usable()) << dlerror();
+  ToneScheduleClient client(kTune, true);
+  SdlToneOutput output(VELQUA_UNRESPONSIVE_SDL);
+  output.Open(client);
+  output.Wake();  // the ticks are wanted: the device opens
+  MustReturn("the device's open", [&device] {
+    while (!device.Open()) {
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(device.CallBack());
+  }
+  EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Device);
+  ASSERT_GT(client.ticks.load(), 0) << "the device's callbacks ran no tick";
+
+  std::atomic<bool> closed{false};
+  std::thread closer([&output, &closed] {
+    output.Close();
+    closed = true;
+  });
+  // Close decides first that nobody runs the ticks any more.
+  MustReturn("the start of Close", [&output] {
+    while (output.timeBase() == SdlToneOutput::TimeBase::Device) {
+      std::this_thread::yield();
+    }
+  });
+  const std::int64_t atClose = client.ticks.load();
+  int afterClose = 0;
+  MustReturn("Close", [&device, &closed, &afterClose] {
+    while (!closed.load()) {
+      afterClose += device.CallBack() ? 1 : 0;
+    }
+  });
+  closer.join();
+  EXPECT_GT(afterClose, 0) << "Close played nothing out";
+  EXPECT_EQ(client.ticks.load(), atClose) << "a tick ran after Close began";
+  EXPECT_FALSE(output.LeftWorkBehind());
 }
 
 }  // namespace
