@@ -104,7 +104,7 @@ for server in $servers; do
     *) echo "no server $server" >&2; exit 1 ;;
   esac
   start_load
-  clean=0 whole=0 dropouts=0 lossy=0 latencies=() lengths=()
+  clean=0 whole=0 dropouts=0 lossy=0 latencies=() lengths=() ends=()
   for ((show = 1; show <= shows; show++)); do
     name="$server-$show"
     python3 "$e2e/audio_monitor_record.py" --latency-ms "$record_ms" "$sink.monitor" "$work/$name.raw" "$work/$name.times" &
@@ -128,6 +128,13 @@ for server in $servers; do
     # A recording that lost time against the clock moves every note after
     # the loss: it cannot judge the show (as in the busy machine's test).
     [ "$kept" = 0 ] && lossy=$((lossy + 1))
+    # Where the tune's last notes lie against the schedule (audio_onsets.py's
+    # end_offset_ms), in the recordings that kept the clock: the tune moves
+    # on after a dropout once it is behind by more than a callback's samples
+    # and 2 ms (platform/audio/stream_pacer.h), so 13.7 ms at most with the
+    # recording's own 1 ms.
+    end=$(sed -n 's/.* end_offset_ms=\([-+0-9.]*\).*/\1/p' <<<"$onsets")
+    [ "$kept" = 1 ] && [ -n "$end" ] && ends+=("${end#[-+]}")
     python3 -c "import sys; sys.exit(not 0 <= float(sys.argv[1]) <= 1)" \
       "$(sed -n 's/.*first_note_ms=\([-0-9.]*\).*/\1/p' <<<"$onsets")" 2>/dev/null && whole=$((whole + 1))
     dropouts=$((dropouts + (misses > 0 ? misses : 0)))
@@ -138,9 +145,10 @@ for server in $servers; do
   pulse_stop
   pipewire_stop
   range=$(printf '%s\n' "${lengths[@]}" | sort -g | sed -n '1p;$p' | paste -sd- -)
+  end_max=$(printf '%s\n' "${ends[@]}" | sort -g | tail -1)
   if [ "$player" = show ]; then
-    printf '%s: %d of %d shows clean, %d notes out of place, the first note whole in %d; %d recordings lost time against the clock; start after picture max %s ms; show length %s against %s s with no device\n' \
-      "$server" "$clean" "$shows" "$dropouts" "$whole" "$lossy" \
+    printf '%s: %d of %d shows clean, %d notes out of place, the first note whole in %d; %d recordings lost time against the clock; the last notes off the schedule by %s ms at most in the %d that kept it; start after picture max %s ms; show length %s against %s s with no device\n' \
+      "$server" "$clean" "$shows" "$dropouts" "$whole" "$lossy" "${end_max:-none}" "${#ends[@]}" \
       "$(printf '%s\n' "${latencies[@]}" | sort -g | tail -1)" "$range" "$silent_s"
   else
     printf '%s: %d of %d plays clean, %d notes out of place, the first note whole in %d; %d recordings lost time against the clock; play length %s s\n' \

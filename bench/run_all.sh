@@ -2,9 +2,10 @@
 # Runs every benchmark and measurement and prints one table of figures, each
 # with its aim and the command that reproduces it.
 #   bash bench/run_all.sh <bench-build-dir>
-# Needs the web edition's site (make web). Three whole shows of about 25 s
+# Needs the web edition's site (make web). Four whole shows of about 25 s
 # run side by side on a pseudo-terminal: one
-# with no sound device (this machine's case), one with SDL's disk driver
+# with no sound device (this machine's case), one with SDL's dummy driver
+# for its length against it, one with SDL's disk driver
 # writing the sound to a file for the tone timing, and one of a picture with
 # a single figure for the pace of the sampling loop; beside them, keys
 # pressed while a picture with no figures is probed.
@@ -14,20 +15,26 @@ source=$(cd "$(dirname "$0")/.." && pwd)
 bench="$build/bench"
 work=$(mktemp -d "${TMPDIR:-/tmp}/velqua-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-for run in silent disk picture one none; do
+for run in silent dummy disk picture one none; do
   mkdir -p "$work/$run" && cp "$source/assets/VELQUA.SCR" "$work/$run/"
 done
 
 b=${build#"$source"/}  # commands as typed from the source folder
 probe_show="$b/bench/velqua_pty_probe show --dir DIR -- $b/velqua"
 probe_one="$b/bench/velqua_pty_probe show --figures 1 --dir DIR -- $b/velqua"
+probe_dummy="$b/bench/velqua_pty_probe show --dir DIR --env SDL_AUDIODRIVER=dummy -- $b/velqua"
 probe_key="$b/bench/velqua_pty_probe key --runs 20 --figures 0 --dir DIR -- $b/velqua"
 probe_disk="$b/bench/velqua_pty_probe show --dir DIR --env SDL_AUDIODRIVER=disk --env SDL_DISKAUDIOFILE=DIR/capture.raw -- $b/velqua; $b/bench/velqua_tone_timing DIR/capture.raw"
 
-echo "running three whole shows (about 25 s), keys and the benchmarks ..." >&2
+echo "running four whole shows (about 25 s), keys and the benchmarks ..." >&2
 "$bench/velqua_pty_probe" show --dir "$work/silent" --env SDL_AUDIODRIVER= -- "$build/velqua" \
   >"$work/silent.txt" 2>"$work/silent.err" &
 silent=$!
+# Beside it, SDL's dummy driver, whose callbacks come on a clock of their
+# own some 5 % fast: the tune keeps its tick's pace all the same.
+"$bench/velqua_pty_probe" show --dir "$work/dummy" --env SDL_AUDIODRIVER=dummy -- "$build/velqua" \
+  >"$work/dummy.txt" 2>"$work/dummy.err" &
+dummy=$!
 "$bench/velqua_pty_probe" show --dir "$work/disk" --env SDL_AUDIODRIVER=disk \
   --env "SDL_DISKAUDIOFILE=$work/disk/capture.raw" -- "$build/velqua" \
   >"$work/disk.txt" 2>"$work/disk.err" &
@@ -45,6 +52,7 @@ if [ -x "$bench/velqua_media_bench" ]; then
 fi
 "$bench/velqua_tone_timing" --offline >"$work/offline.txt"
 wait $silent || { cat "$work/silent.err" >&2; exit 1; }
+wait $dummy || { cat "$work/dummy.err" >&2; exit 1; }
 wait $disk || { cat "$work/disk.err" >&2; exit 1; }
 wait $one || { cat "$work/one.err" >&2; exit 1; }
 wait $key || { cat "$work/key.err" >&2; exit 1; }
@@ -174,6 +182,9 @@ row "A key pressed between dances to the program's exit ($(value key key_runs) r
   "≤ 3 ms" "$probe_key"
 row "CPU time of a whole show against its wall time, no sound device" \
   "$(value silent cpu_percent) % ($(value silent cpu_s) s of $(value silent wall_s) s)" "≤ 0.4 %" "$probe_show"
+row "SDL's dummy driver: a whole show's length against one with no device, run side by side" \
+  "$(value dummy wall_s) s against $(value silent wall_s) s: $(python3 -c "import sys; print(f'{(float(sys.argv[1]) / float(sys.argv[2]) - 1) * 100:+.2f}')" "$(value dummy wall_s)" "$(value silent wall_s)") %" \
+  "within 1 %" "$probe_dummy"
 row "CPU time of a whole show, SDL disk driver" \
   "$(value disk cpu_percent) % ($(value disk cpu_s) s of $(value disk wall_s) s)" "≤ 1.0 %" "$probe_disk"
 row "CPU time of a whole show, one figure (probing most of the time)" \
@@ -193,15 +204,21 @@ row "Sound server: closing the device (median of 10), the monitor recorded / nob
 row "Sound server: the picture standing whole to the tune's first edge on the sink's monitor" \
   "median $(value pulse-start latency_ms_median) ms, largest $(value pulse-start latency_ms_max) ms; $(value pulse-start latency_within_50ms) within 50 ms" \
   "9 of 10 within 50 ms" "$pulse_probe"
+schedule_s=$("$build/velqua-kit" tune entries | awk '$1 == "Note" || $1 == "Gap" { t += $2 }
+  END { printf "%.3f", t * 2048 / 1193180 }')
+row "No sound device: a whole show's length against the tune's schedule (no figures)" \
+  "$(value nofig-silent wall_s) s against $schedule_s s: $(python3 -c "import sys; print(f'{(float(sys.argv[1]) / float(sys.argv[2]) - 1) * 100:+.2f}')" "$(value nofig-silent wall_s)" "$schedule_s") %" \
+  "within 0.5 %" \
+  "$b/bench/velqua_pty_probe show --dir DIR --env SDL_AUDIODRIVER= -- $b/velqua (DIR's picture without figures)"
 row "Sound server: a whole show's length against one without a device (no figures)" \
   "$(value pulse-show wall_s) s against $(value nofig-silent wall_s) s; $(value pulse-show glitches) glitches of the stream" \
   "within 50 ms" "$b/bench/velqua_pty_probe show --dir DIR -- $b/velqua"
 row "Sound server on a busy machine (a busy loop per core): shows clean note for note, notes out of place, the tune's start after the picture, show length" \
-  "$(under_load)" "first note whole; start ≤ 50 ms" "bash bench/audio_under_load.sh --shows 3 --servers pulse $b"
+  "$(under_load)" "first note whole; the last notes within 13.7 ms of the schedule; start ≤ 50 ms" "bash bench/audio_under_load.sh --shows 3 --servers pulse $b"
 row "The same through PipeWire's PulseAudio server" \
-  "$(under_load pipewire-pulse)" "first note whole; start ≤ 50 ms" "bash bench/audio_under_load.sh --shows 3 --servers pipewire-pulse $b"
+  "$(under_load pipewire-pulse)" "first note whole; the last notes within 13.7 ms of the schedule; start ≤ 50 ms" "bash bench/audio_under_load.sh --shows 3 --servers pipewire-pulse $b"
 row "The same through SDL's pipewire driver" \
-  "$(under_load pipewire)" "first note whole; start ≤ 50 ms" "bash bench/audio_under_load.sh --shows 3 --servers pipewire $b"
+  "$(under_load pipewire)" "first note whole; the last notes within 13.7 ms of the schedule; start ≤ 50 ms" "bash bench/audio_under_load.sh --shows 3 --servers pipewire $b"
 row "No show: the tune's WAV by paplay through PipeWire's PulseAudio server, under the same load" \
   "$(under_load pipewire-pulse -reference)" "as clean as the show" "bash bench/audio_under_load.sh --shows 3 --player reference --servers pipewire-pulse $b"
 row "No show: the tune's WAV by pw-play through PipeWire itself, under the same load" \
@@ -240,4 +257,4 @@ echo "Animation intervals more than 1 ms off (no sound device):"
 sed -n 's/^# over 1 ms: /- /p' "$work/silent.txt"
 echo
 echo "DIR: a folder holding a copy of assets/VELQUA.SCR. Exit status of the shows:" \
-  "$(value silent exit_status), $(value disk exit_status), $(value one exit_status). Load average: $(cut -d' ' -f1-3 /proc/loadavg)."
+  "$(value silent exit_status), $(value dummy exit_status), $(value disk exit_status), $(value one exit_status). Load average: $(cut -d' ' -f1-3 /proc/loadavg)."

@@ -11,56 +11,41 @@ namespace velqua {
 
 namespace {
 
-// A reply slower than the wait for it still has its shape for this long
-// after the wait ended, and is not taken for Shift+F3.
-constexpr std::int64_t kLateReportNanoseconds = 2'000'000'000;
 constexpr PcKey kEnter{13, 28};
 
 }  // namespace
 
 PosixKeyboard::PosixKeyboard(TerminalDevice* terminal, int wakeDescriptor,
                              KeyDecoderOptions options)
-    : terminal_(terminal), wakeDescriptor_(wakeDescriptor), decoder_(options) {
+    : terminal_(terminal), wakeDescriptor_(wakeDescriptor), input_(options) {
   if (terminal_ != nullptr) {
     watch_ = std::make_unique<InputWatch>(terminal_->Descriptor(), wakeDescriptor_);
   }
 }
 
 std::optional<PcKey> PosixKeyboard::TakeKey() {
-  if (keys_.empty()) {
-    if (pacer_.Count()) {
-      EndBurst();
+  if (!input_.HasKey()) {
+    const bool pending = watch_ && watch_->Pending();
+    const bool burstEnded =
+        pacer_.Look(MonotonicNowNanoseconds, pending ? std::optional(kInputWaiting) : std::nullopt,
+                    [this](std::int64_t until) { AwaitBurstEnd(until); });
+    if (burstEnded || pending) {
       Look();
-    } else if (watch_ && watch_->Pending()) {
-      Look();
-    } else if (decoder_.Deadline()) {
-      Decode(MonotonicNowNanoseconds());  // a lone Esc may have come due
+    } else if (input_.Deadline()) {
+      input_.Sort(MonotonicNowNanoseconds());  // a lone Esc may have come due
     }
   }
-  return PopKey();
-}
-
-std::optional<PcKey> PosixKeyboard::PopKey() {
-  if (keys_.empty()) {
-    return std::nullopt;
-  }
-  const PcKey key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return input_.TakeKey();
 }
 
 // The one wake-up of a burst. Without a terminal, or with one that hung
 // up, there is nothing to wake for, and the loop still keeps its pace.
-void PosixKeyboard::EndBurst() {
-  const std::int64_t deadline = pacer_.Deadline();
-  if (MonotonicNowNanoseconds() < deadline && !(watch_ && watch_->Pending())) {
-    if (terminal_ == nullptr || gone_) {
-      SleepUntilMonotonic(deadline);
-    } else {
-      Wait(deadline);
-    }
+void PosixKeyboard::AwaitBurstEnd(std::int64_t until) {
+  if (terminal_ == nullptr || gone_) {
+    SleepUntilMonotonic(until);
+  } else {
+    Wait(until);
   }
-  pacer_.StartBurst(MonotonicNowNanoseconds());
 }
 
 void PosixKeyboard::Look() {
@@ -74,7 +59,7 @@ void PosixKeyboard::Look() {
       gone_ = true;  // hung up: it stays readable, with nothing to read
     }
   }
-  Decode(MonotonicNowNanoseconds());
+  input_.Sort(MonotonicNowNanoseconds());
   if (watch_) {
     watch_->Rearm();
   }
@@ -83,10 +68,10 @@ void PosixKeyboard::Look() {
 PcKey PosixKeyboard::WaitKey() {
   for (;;) {
     Look();
-    if (auto key = PopKey()) {
+    if (auto key = input_.TakeKey()) {
       return *key;
     }
-    if (terminal_ == nullptr || gone_ || !Wait(decoder_.Deadline())) {
+    if (terminal_ == nullptr || gone_ || !Wait(input_.Deadline())) {
       return kEnter;
     }
   }
@@ -96,54 +81,28 @@ std::optional<CellPosition> PosixKeyboard::AwaitCursorReport(std::int64_t deadli
   if (terminal_ == nullptr) {
     return std::nullopt;
   }
-  report_.reset();
-  statusReplies_.clear();
-  decoder_.SetAwaitingCursorReport(true);
-  lateReportsUntil_ = deadlineNanoseconds + kLateReportNanoseconds;
-  awaitingReport_ = true;
-  while (!report_) {
+  input_.BeginReport(deadlineNanoseconds);
+  for (;;) {
     ReadAvailable();
-    Decode(MonotonicNowNanoseconds());
-    if (report_ || gone_ || MonotonicNowNanoseconds() >= deadlineNanoseconds) {
+    input_.Sort(MonotonicNowNanoseconds());
+    if (gone_ || input_.ReportOverAt(MonotonicNowNanoseconds())) {
       break;
     }
-    const auto escape = decoder_.Deadline();
-    Wait(escape && *escape < deadlineNanoseconds ? *escape : deadlineNanoseconds);
+    Wait(input_.ReportWaitUntil());
   }
-  awaitingReport_ = false;
-  auto report = report_;
-  report_.reset();
-  return report;
+  return input_.EndReport();
 }
 
-bool PosixKeyboard::ReadAvailable() {
+void PosixKeyboard::ReadAvailable() {
   std::array<std::uint8_t, 256> buffer{};
   for (;;) {
     const std::size_t count = terminal_->ReadAvailable(buffer);
     if (count == 0) {
-      return !gone_;
+      return;
     }
-    decoder_.Feed(std::span(buffer.data(), count), MonotonicNowNanoseconds());
+    input_.Feed(std::span(buffer.data(), count), MonotonicNowNanoseconds());
     if (count < buffer.size()) {
-      return true;
-    }
-  }
-}
-
-void PosixKeyboard::Decode(std::int64_t now) {
-  if (lateReportsUntil_ && now >= *lateReportsUntil_) {
-    decoder_.SetAwaitingCursorReport(false);
-    lateReportsUntil_.reset();
-  }
-  while (auto input = decoder_.Next(now)) {
-    if (input->kind == DecodedInput::Kind::CursorReport) {
-      report_ = input->position;  // a late one is simply not asked for
-    } else if (input->kind == DecodedInput::Kind::StatusReply) {
-      if (awaitingReport_ && !report_) {
-        statusReplies_.push_back(std::move(input->text));
-      }
-    } else {
-      keys_.push_back(input->key);
+      return;
     }
   }
 }

@@ -1,9 +1,10 @@
-// The keyboard of the controlling terminal: its bytes decoded into PC keys
-// and kept in order until taken. Without a terminal there are no keys.
+// The keyboard of the controlling terminal: its bytes read as they come,
+// and the waits for them. What the bytes are (keys in order, a cursor
+// report, status replies) is TerminalInput's to say, and the pace of the
+// looks LookPacer's. Without a terminal there are no keys.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,7 +16,7 @@
 #include "platform/look_pace.h"
 #include "platform/posix/input_watch.h"
 #include "platform/posix/terminal_device.h"
-#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminal_input.h"
 
 namespace velqua {
 
@@ -49,28 +50,22 @@ class PosixKeyboard final : public Keyboard {
   // The status replies (the text of each ESC P ... ESC \) that came while
   // the last cursor report was awaited: the answers to queries sent in the
   // same write before the position query, which a terminal answers first.
-  std::vector<std::string> TakeStatusReplies() { return std::exchange(statusReplies_, {}); }
+  std::vector<std::string> TakeStatusReplies() { return input_.TakeStatusReplies(); }
 
  private:
-  bool ReadAvailable();  // false once the terminal hung up
-  void Decode(std::int64_t now);
+  void ReadAvailable();
   // Waits for input, a signal or the deadline; false once the terminal is gone.
   bool Wait(std::optional<std::int64_t> deadlineNanoseconds);
   void Attend();
   // Reads what came, answers a signal's wake-up, decodes, and has the
   // watch watch again.
   void Look();
-  void EndBurst();
-  std::optional<PcKey> PopKey();
+  // The wait at the end of a burst, until the time or input.
+  void AwaitBurstEnd(std::int64_t until);
 
   TerminalDevice* terminal_;
   int wakeDescriptor_;
-  KeyDecoder decoder_;
-  std::deque<PcKey> keys_;
-  std::optional<CellPosition> report_;
-  bool awaitingReport_ = false;
-  std::vector<std::string> statusReplies_;
-  std::optional<std::int64_t> lateReportsUntil_;
+  TerminalInput input_;
   std::function<void()> attention_;
   bool gone_ = false;
   LookPacer pacer_;

@@ -62,15 +62,11 @@ InputLook PosixStreams::ReadInputByte() {
   if (!watch_) {
     watch_ = std::make_unique<InputWatch>(kInput, -1);
   }
-  bool look = watch_->Pending();
-  if (pacer_.Count()) {
-    if (!look) {
-      AwaitReadable(kInput, pacer_.Deadline());
-    }
-    pacer_.StartBurst(MonotonicNowNanoseconds());
-    look = true;
-  }
-  if (!look) {
+  const bool pending = watch_->Pending();
+  const bool burstEnded =
+      pacer_.Look(MonotonicNowNanoseconds, pending ? std::optional(kInputWaiting) : std::nullopt,
+                  [](std::int64_t until) { AwaitReadable(kInput, until); });
+  if (!pending && !burstEnded) {
     return {InputLook::Kind::Nothing};
   }
   const InputLook found = TakeWaitingByte();

@@ -50,18 +50,11 @@ std::size_t VirtualKeyboard::Waiting() const {
 
 void PaceLook(VirtualMachine& machine, LookPacer& pacer, std::optional<std::int64_t> nextArrival,
               int& waits) {
-  if (!pacer.Count()) {
-    return;
-  }
-  std::int64_t until = pacer.Deadline();
-  if (nextArrival && *nextArrival < until) {
-    until = *nextArrival;
-  }
-  if (until > machine.now) {
-    waits++;
-    machine.AdvanceTo(until);
-  }
-  pacer.StartBurst(machine.now);
+  pacer.Look([&machine] { return machine.now; }, nextArrival,
+             [&machine, &waits](std::int64_t until) {
+               waits++;
+               machine.AdvanceTo(until);
+             });
 }
 
 std::optional<PcKey> VirtualKeyboard::TakeKey() {

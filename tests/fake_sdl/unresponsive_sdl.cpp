@@ -3,7 +3,10 @@
 // does is read from UNRESPONSIVE_SDL when SDL_Init is called:
 //   "init"   SDL_Init never returns (a socket that nobody serves);
 //   "stall"  the device calls back for about a tenth of a second and then
-//            no more, and closing it never returns (a stopped server).
+//            no more, and closing it never returns (a stopped server);
+//   "manual" the device calls back only when the test calls
+//            UnresponsiveSdlCallBack, and never while paused or closed, as
+//            SDL's own thread would: the test decides when each comes.
 // A call that never returns sleeps for good; the process's end ends it.
 #include <SDL.h>
 
@@ -11,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -33,6 +37,9 @@ struct Device {
   SDL_AudioSpec format{};
   std::atomic<bool> paused{true};
   std::thread thread;
+  // "manual": one callback at a time, none while paused or closed.
+  std::mutex callback;
+  bool open = false;
 };
 
 Device& TheDevice() {
@@ -77,19 +84,48 @@ SDL_AudioDeviceID SDL_OpenAudioDevice(const char*, int, const SDL_AudioSpec* wan
   Device& device = TheDevice();
   device.format = *wanted;
   *obtained = *wanted;
+  if (Mode("manual")) {
+    const std::lock_guard lock(device.callback);
+    device.open = true;
+    return 1;
+  }
   device.thread = std::thread([&device] { Play(device); });
   device.thread.detach();
   return 1;
 }
 
 void SDL_PauseAudioDevice(SDL_AudioDeviceID, int pause) {
+  const std::lock_guard lock(TheDevice().callback);  // waits for a callback under way
   TheDevice().paused.store(pause != 0);
 }
 
 void SDL_CloseAudioDevice(SDL_AudioDeviceID) {
-  NeverReturn();
+  if (!Mode("manual")) {
+    NeverReturn();
+  }
+  const std::lock_guard lock(TheDevice().callback);
+  TheDevice().open = false;
 }
 
 void SDL_TLSCleanup() {}
+
+// For the test, found by name ("manual"): whether the device is open, and
+// one callback of a buffer's samples now, on the caller's thread; 1 when
+// it was made, 0 when the device is not open or is paused.
+int UnresponsiveSdlDeviceOpen() {
+  const std::lock_guard lock(TheDevice().callback);
+  return TheDevice().open ? 1 : 0;
+}
+
+int UnresponsiveSdlCallBack() {
+  Device& device = TheDevice();
+  const std::lock_guard lock(device.callback);
+  if (!device.open || device.paused.load()) {
+    return 0;
+  }
+  std::vector<Uint8> buffer(static_cast<std::size_t>(device.format.samples) * sizeof(float));
+  device.format.callback(device.format.userdata, buffer.data(), static_cast<int>(buffer.size()));
+  return 1;
+}
 
 }  // extern "C"

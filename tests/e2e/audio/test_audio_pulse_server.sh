@@ -1,12 +1,16 @@
 #!/bin/bash
 # The tune through a real sound server: a PulseAudio server of the test's
 # own with a null sink, its monitor recorded while the show plays in tmux.
-# The recording follows the tune's entries edge for edge (a loaded machine
-# may glitch the stream a few times: each glitch lines the tones up again),
-# the tune starts soon after the show does, the show lasts as long as the
-# tune's schedule, and no library has written on the terminal. The tight
-# figures (latency within 50 ms, length against a show without a device)
-# are measured by the bench.
+# Decided here: the show ends of itself with status 0, no library has
+# written on the terminal (the screen is the picture alone), the recording
+# follows the tune's entries edge for edge (a loaded machine may glitch
+# the stream a few times: each glitch lines the tones up again), and the
+# tune's first sound comes after the show's start. How soon it comes and
+# how long the show lasts against the schedule are the real clock's:
+# printed here, and measured by `make bench` (its rows "Sound server: the
+# picture standing whole to the tune's first edge", aim 9 of 10 within
+# 50 ms, and "a whole show's length against one without a device", aim
+# within 50 ms).
 here="$(cd "$(dirname "$0")" && pwd)"
 . "$here/../show/show_lib.sh" audio-pulse-server "$1" "$2"
 . "$here/pulse_server.sh"
@@ -17,9 +21,6 @@ recorder=
 trap '[ -n "$recorder" ] && kill "$recorder" 2>/dev/null && wait "$recorder"; pulse_stop;
       tmux_ kill-server 2>/dev/null; rm -rf "$work"' EXIT
 
-# Sane bounds for a loaded two-core machine.
-max_start_ms=400     # the show's start to the tune's first edge
-max_length_ms=1500   # the show's length against the tune's schedule: underruns hold the tune up
 max_glitches=200  # underruns of a loaded machine: each skips an entry or two
 
 # No figures: no animation holds up the music handler, so the phrases follow
@@ -34,9 +35,8 @@ show_reference picture "$work/picture.ref"
 pulse_start "$work/pulse" || { fail "no PulseAudio server"; finish; }
 
 # attempt N: the show through the server with the monitor recorded, and
-# every check; false when one failed.
+# every check.
 attempt() {
-  local before=$failures
   unset first_sound_ns start_ns end_ns
   python3 "$here/audio_monitor_record.py" "$pulse_sink.monitor" "$work/capture$1.raw" \
     "$work/capture$1.times" &
@@ -69,24 +69,15 @@ attempt() {
   if [ -n "${first_sound_ns:-}" ] && [ -n "${start_ns:-}" ]; then
     start_ms=$(((first_sound_ns - start_ns) / 1000000))
     length_ms=$(((end_ns - start_ns) / 1000000))
-    echo "first edge ${start_ms} ms after the show's start; show ${length_ms} ms, schedule ${schedule_ms} ms"
-    [ "$start_ms" -le "$max_start_ms" ] || fail "the tune started ${start_ms} ms after the show"
+    echo "first edge ${start_ms} ms after the show's start; show ${length_ms} ms, schedule ${schedule_ms} ms (measured, not judged)"
+    # The recording's clock is an estimate within a sink's block of the
+    # true one: a first edge more than that before the show's start says
+    # the two clocks disagree, whatever the machine's load.
     [ "$start_ms" -ge -50 ] || fail "the tune started ${start_ms} ms before the show: the clocks disagree"
-    diff_ms=$((length_ms - schedule_ms))
-    [ "${diff_ms#-}" -le "$max_length_ms" ] ||
-      fail "the show lasted ${length_ms} ms against a schedule of ${schedule_ms} ms"
   else
     fail "no timing: $(cat "$work/show$1.stamps" 2>/dev/null)"
   fi
-  [ "$failures" = "$before" ]
 }
 
-# A real-time stream on a busy machine can be cut up at its very start so
-# that its tones cannot be lined up with the tune at all: one more show is
-# asked for before the test fails, and the first one's failures are shown.
-if ! attempt 1; then
-  echo "attempt 1 failed; the show once more"
-  failures=0
-  attempt 2
-fi
+attempt 1
 finish

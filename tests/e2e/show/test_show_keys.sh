@@ -12,8 +12,9 @@ for key in F1 Up C-c Escape; do
   session="key-$key"
   run "$session"
   until_ 10 shows_picture "$session" || fail "$key: no picture"
-  sleep 0.2  # past the drain of the keys that waited at the start
-  tmux_ send-keys -t "$session" "$key"
+  # The key again until the show ends: one that comes before the show has
+  # drained the keys waiting at its start is drained with them.
+  press_until_ended "$session" "$key" || fail "$key: the show did not end"
   expect_end "$session" 0
   same_screen "$session" cleared || fail "$key: the window is not cleared"
   [ "$(cursor "$session")" = "0,0,1" ] || fail "$key: the cursor is at $(cursor "$session")"

@@ -11,11 +11,13 @@ show_reference picture "$work/picture.ref"
 printf '\033[37;40m\033[2J\033[0m' >"$work/cleared.ref"
 show_reference cleared "$work/cleared.ref"
 
-# Writers that wait before they write a byte, or before they go.
+# Writers that wait, until the test has seen the show run on the silent
+# input (for 30 s at most), before they write a byte, or before they go.
 mkfifo "$work/input-key.fifo" "$work/input-end.fifo"
-(sleep 3; printf x; exec sleep 60) >"$work/input-key.fifo" &
+told() { local i; for ((i = 0; i < 600; i++)); do [ -e "$1" ] && return; sleep 0.05; done; }
+(told "$work/write-key"; printf x; exec sleep 60) >"$work/input-key.fifo" &
 keyWriter=$!
-sleep 3 >"$work/input-end.fifo" &
+(told "$work/write-end") >"$work/input-end.fifo" &
 endWriter=$!
 
 run key "<input-key.fifo"
@@ -23,6 +25,8 @@ run end "<input-end.fifo"
 shows_picture() { plain "$1" | grep -q "slow input"; }
 until_ 10 shows_picture key || fail "key: no picture while the input is silent"
 until_ 10 shows_picture end || fail "end: no picture while the input is silent"
+: >"$work/write-key"
+: >"$work/write-end"
 expect_end key 0
 same_screen key cleared || fail "the byte did not stop the show as a key"
 expect_end end 0

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "tests/unit/show/show_rig.h"
 
@@ -14,6 +15,73 @@ namespace velqua {
 namespace {
 
 constexpr std::int64_t kMillisecond = 1'000'000;
+
+// The pacer alone, on the times the test gives: the look that ends a
+// burst, and what its end waits until, to the nanosecond.
+TEST(LookPace, TheEndOfABurstWaitsUntilItsDeadlineOrTheInput) {
+  LookPacer pacer;
+  for (int look = 1; look < kLooksPerBurst; ++look) {
+    EXPECT_FALSE(pacer.Count()) << look;
+  }
+  EXPECT_TRUE(pacer.Count());
+  EXPECT_EQ(pacer.WaitUntil(0, std::nullopt), std::nullopt);  // the first burst
+  pacer.StartBurst(100 * kMillisecond);
+  const std::int64_t deadline = 110 * kMillisecond;
+  ASSERT_EQ(pacer.Deadline(), deadline);
+  struct Case {
+    const char* name;
+    std::int64_t now;
+    std::optional<std::int64_t> input;
+    std::optional<std::int64_t> until;
+  };
+  const Case cases[] = {
+      {"at the burst's start", 100 * kMillisecond, std::nullopt, deadline},
+      {"a nanosecond short of the deadline", deadline - 1, std::nullopt, deadline},
+      {"at the deadline", deadline, std::nullopt, std::nullopt},
+      {"past it (a long step)", deadline + 1, std::nullopt, std::nullopt},
+      {"input there already", 100 * kMillisecond, kInputWaiting, std::nullopt},
+      {"input come by now", 105 * kMillisecond, 105 * kMillisecond, std::nullopt},
+      {"input a nanosecond from now", 105 * kMillisecond, 105 * kMillisecond + 1,
+       105 * kMillisecond + 1},
+      {"input due at the deadline", 105 * kMillisecond, deadline, deadline},
+      {"input due after it", 105 * kMillisecond, deadline + 1, deadline},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pacer.WaitUntil(c.now, c.input), c.until);
+  }
+}
+
+// Look waits only at a burst's end, at most once, and starts the next
+// burst at the time after the wait.
+TEST(LookPace, ALookWaitsOnlyAtTheEndOfABurst) {
+  LookPacer pacer;
+  std::int64_t now = 0;
+  std::vector<std::int64_t> waits;
+  const auto look = [&](std::optional<std::int64_t> input) {
+    return pacer.Look([&now] { return now; }, input,
+                      [&](std::int64_t until) {
+                        waits.push_back(until);
+                        now = until;
+                      });
+  };
+  int ended = 0;
+  for (int i = 0; i < 3 * kLooksPerBurst; ++i) {
+    now += 1'000;  // 0.5 ms a burst
+    ended += look(std::nullopt) ? 1 : 0;
+  }
+  EXPECT_EQ(ended, 3);
+  // The first burst waits for nothing; each later one for the rest of its
+  // period from the time the burst before it ended.
+  EXPECT_EQ(waits, (std::vector<std::int64_t>{10'500'000, 20'500'000}));
+  for (int i = 1; i < kLooksPerBurst; ++i) {
+    EXPECT_FALSE(look(std::nullopt));
+  }
+  EXPECT_TRUE(look(now + 1));  // input a nanosecond away cuts the wait short
+  EXPECT_EQ(waits.back(), 20'500'001);
+  EXPECT_EQ(now, 20'500'001);
+  EXPECT_EQ(pacer.Deadline(), 30'500'001);
+}
 
 struct PaceCase {
   const char* name;

@@ -4,10 +4,12 @@
 // punctual the ticks are is measured, not tested.
 #include "platform/sdl/sdl_tone_output.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -84,6 +86,28 @@ class CapturedStandardError {
   int saved_;
 };
 
+// Lets the given number of ticks pass on the tick clock, run by a silent
+// time base of another output: the span in which a time base of the output
+// under test, were it running, would have run as many. Spans are counted in
+// ticks, not milliseconds, so a slow machine stretches both alike.
+void TicksPassElsewhere(int count) {
+  ToneScheduleClient witness(kTune, true);
+  SdlToneOutput other(kNoLibrary);
+  other.Open(witness);
+  while (witness.ticks.load() < count) {
+    other.AwaitTick();
+  }
+  other.Close();
+}
+
+// No tick of the client's runs after the output's Close, while ten of the
+// silent time base's wake-ups pass (it runs the due ticks every few).
+void ExpectNoTickAfterClose(const ToneScheduleClient& client) {
+  const std::int64_t atClose = client.ticks.load();
+  TicksPassElsewhere(40);
+  EXPECT_EQ(client.ticks.load(), atClose) << "a tick ran after Close";
+}
+
 std::filesystem::path TempFile(const std::string& name) {
   return std::filesystem::temp_directory_path() /
          ("velqua-" + std::to_string(getpid()) + "-" + name);
@@ -100,9 +124,7 @@ TEST(SilentTimeBase, RunsTheTicksWhenNoDeviceOpens) {
   }
   EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Silent);
   output.Close();
-  const std::int64_t atClose = client.ticks.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(client.ticks.load(), atClose) << "a tick ran after Close";
+  ExpectNoTickAfterClose(client);
   output.AwaitTick();  // returns at once: no time base any more
   EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::None);
 }
@@ -130,14 +152,19 @@ TEST(SilentTimeBase, OpensAgainAfterClose) {
   EXPECT_GE(client.ticks.load(), 3);
 }
 
+// No tick at all: nothing wanted the ticks between Open and Close, and none
+// runs after it, nor from an AwaitTick on the closed output.
 TEST(SilentTimeBase, CloseRightAfterOpenRunsNoTick) {
   ToneScheduleClient client(kTune, true);
-  SdlToneOutput output(kNoLibrary);
-  output.Open(client);
-  output.Close();
-  const std::int64_t atClose = client.ticks.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(client.ticks.load(), atClose);
+  {
+    SdlToneOutput output(kNoLibrary);
+    output.Open(client);
+    output.Close();
+    EXPECT_EQ(client.ticks.load(), 0) << "a tick ran between Open and Close";
+    ExpectNoTickAfterClose(client);
+    output.AwaitTick();
+  }
+  EXPECT_EQ(client.ticks.load(), 0);
 }
 
 // With SDL2 loaded and whatever sound this machine has (here: none), the
@@ -215,7 +242,7 @@ TEST(SdlToneOutput, OpensTheDeviceWhenTheTicksAreWanted) {
     const DiskDriver driver(capture);
     SdlToneOutput output;
     output.Open(client);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    TicksPassElsewhere(60);  // some 100 ms: SDL loaded and started meanwhile
     EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::None);
     EXPECT_FALSE(std::filesystem::exists(capture)) << "the device opened before it was wanted";
     EXPECT_EQ(client.ticks.load(), 0);
@@ -258,9 +285,7 @@ void MustReturn(const char* what, Step step) {
 void ClosesLeavingTheLibraryBehind(SdlToneOutput& output, ToneScheduleClient& client) {
   MustReturn("Close", [&output] { output.Close(); });
   EXPECT_TRUE(output.LeftWorkBehind());
-  const std::int64_t atClose = client.ticks.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(client.ticks.load(), atClose) << "a tick ran after Close";
+  ExpectNoTickAfterClose(client);
 }
 
 TEST(SdlToneOutput, ASoundLibraryThatNeverStartsHoldsUpNeitherTheTicksNorClose) {
@@ -295,6 +320,81 @@ TEST(SdlToneOutput, ADeviceThatStallsGivesItsTicksToTheSilentTimeBase) {
   });
   EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Silent);
   ClosesLeavingTheLibraryBehind(output, client);
+}
+
+// The fake device of UNRESPONSIVE_SDL=manual, which calls back only when
+// told: the test's own thread makes each callback, so that it knows which
+// come after the output began to close.
+class ManualDevice {
+ public:
+  ManualDevice() : library_(dlopen(VELQUA_UNRESPONSIVE_SDL, RTLD_NOW)) {
+    if (library_ != nullptr) {
+      open_ = reinterpret_cast<int (*)()>(dlsym(library_, "UnresponsiveSdlDeviceOpen"));
+      callBack_ = reinterpret_cast<int (*)()>(dlsym(library_, "UnresponsiveSdlCallBack"));
+    }
+  }
+  ~ManualDevice() {
+    if (library_ != nullptr) {
+      dlclose(library_);
+    }
+  }
+  ManualDevice(const ManualDevice&) = delete;
+  ManualDevice& operator=(const ManualDevice&) = delete;
+
+  bool Usable() const { return open_ != nullptr && callBack_ != nullptr; }
+  bool Open() const { return open_() != 0; }
+  // One callback now; false when the device is closed or paused.
+  bool CallBack() const { return callBack_() != 0; }
+
+ private:
+  void* library_;
+  int (*open_)() = nullptr;
+  int (*callBack_)() = nullptr;
+};
+
+// Every callback that comes once Close has begun gives the device silence
+// and runs no tick, however many the device makes until it is paused.
+TEST(SdlToneOutput, NoTickRunsOnceCloseBegins) {
+  const UnresponsiveSdl sdl("manual");
+  const ManualDevice device;
+  ASSERT_TRUE(device.Usable()) << dlerror();
+  ToneScheduleClient client(kTune, true);
+  SdlToneOutput output(VELQUA_UNRESPONSIVE_SDL);
+  output.Open(client);
+  output.Wake();  // the ticks are wanted: the device opens
+  MustReturn("the device's open", [&device] {
+    while (!device.Open()) {
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_TRUE(device.CallBack());
+  }
+  EXPECT_EQ(output.timeBase(), SdlToneOutput::TimeBase::Device);
+  ASSERT_GT(client.ticks.load(), 0) << "the device's callbacks ran no tick";
+
+  std::atomic<bool> closed{false};
+  std::thread closer([&output, &closed] {
+    output.Close();
+    closed = true;
+  });
+  // Close decides first that nobody runs the ticks any more.
+  MustReturn("the start of Close", [&output] {
+    while (output.timeBase() == SdlToneOutput::TimeBase::Device) {
+      std::this_thread::yield();
+    }
+  });
+  const std::int64_t atClose = client.ticks.load();
+  int afterClose = 0;
+  MustReturn("Close", [&device, &closed, &afterClose] {
+    while (!closed.load()) {
+      afterClose += device.CallBack() ? 1 : 0;
+    }
+  });
+  closer.join();
+  EXPECT_GT(afterClose, 0) << "Close played nothing out";
+  EXPECT_EQ(client.ticks.load(), atClose) << "a tick ran after Close began";
+  EXPECT_FALSE(output.LeftWorkBehind());
 }
 
 }  // namespace
