@@ -15,8 +15,12 @@ SECONDS_AT_MOST=60
 VICTIM=1234
 ATTACKER=65534
 as() { local id=$1; shift; setpriv --reuid="$id" --regid="$id" --clear-groups "$@"; }
-if [ "$(id -u)" != 0 ] || ! as "$ATTACKER" true 2>"$work/setpriv.err"; then
-  echo "skipped: the race needs root to be two users: $(head -n 1 "$work/setpriv.err" 2>/dev/null)"
+if [ "$(id -u)" != 0 ]; then
+  echo "skipped: the race needs root to be two users"
+  exit 77
+fi
+if ! as "$ATTACKER" true 2>"$work/setpriv.err"; then
+  echo "skipped: setpriv cannot become uid $ATTACKER: $(head -n 1 "$work/setpriv.err")"
   exit 77
 fi
 

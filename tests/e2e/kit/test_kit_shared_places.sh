@@ -19,7 +19,8 @@ if [ "$(id -u)" = 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups true
   as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 else
   nobody=0
-  why="not root, or setpriv cannot become uid 65534 $(head -n 1 setpriv.err 2>/dev/null)"
+  why="not root"
+  [ "$(id -u)" = 0 ] && why="setpriv cannot become uid 65534: $(head -n 1 setpriv.err)"
   skipped+=("links planted in a sticky folder by another user: $why")
   skipped+=("another owner's file and a locked folder written in place: $why")
 fi
