@@ -24,6 +24,11 @@ constexpr int kNoTerminalExit = 1;
 constexpr const char* kNoTerminalMessage =
     "velqua: no terminal to show on: /dev/tty cannot be opened and neither standard input "
     "nor standard output is a terminal\n";
+// A program started by setsid from a shell still has its streams on that
+// shell's terminal: taking it would take the shell's keys and modes.
+constexpr const char* kAnotherSessionsMessage =
+    "velqua: no terminal to show on: standard input and output are on a terminal that another "
+    "session controls (its shell's); run velqua from that terminal's own shell\n";
 
 // Nor is a show played that could not see a key: it would run to the
 // tune's end whatever was pressed.
@@ -73,7 +78,8 @@ int RunShowOnThisMachine(const std::optional<std::string>& picture) {
   {
     PosixMachine machine;
     if (!machine.HasTerminal()) {
-      std::cerr << kNoTerminalMessage;
+      std::cerr << (machine.TerminalIsAnotherSessions() ? kAnotherSessionsMessage
+                                                        : kNoTerminalMessage);
       return kNoTerminalExit;
     }
     keyWatchFailure = machine.KeyWatchFailure();

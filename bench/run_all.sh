@@ -119,6 +119,9 @@ VELQUA_WEB_SITE="$source/build-web/site" VELQUA_WEB_SIMULATION="$build/velqua_we
   node "$source/tests/web/test_whole_show.js" >"$work/web.txt" 2>&1 ||
   { echo "the web edition's measurement failed:" >&2; tail -5 "$work/web.txt" >&2; }
 web_line=$(sed -n 's/^bench: web: //p' "$work/web.txt")
+# The site's server (make serve-web) sending a 300 MB file to 8 visitors at once.
+node "$source/bench/site_server_memory.js" 300 8 >"$work/site-server.txt" 2>&1 ||
+  echo "the site server's measurement failed" >&2
 
 # Last, as it keeps every core busy: the show through the sound servers on
 # a busy machine, three shows each (bench/audio_under_load.sh takes ten
@@ -236,6 +239,9 @@ row "PollKey with no key waiting (raw pseudo-terminal)" "$(nanoseconds BM_PollKe
 row "PlayMusic of one phrase (17 notes, background)" "$(nanoseconds BM_PlayMusic_OnePhrase) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=PlayMusic"
 row "The web edition in headless Chromium, a whole show" "${web_line:-not measured}" "" "$web_show"
+row "Peak resident memory of the site's server sending a $(value site-server site_server_file_mb) MB file to $(value site-server site_server_clients) visitors at once (idle: $(value site-server site_server_idle_rss_kb) KiB; all sent whole: $(value site-server site_server_sent_whole))" \
+  "$(value site-server site_server_peak_rss_kb) KiB" "< 153600 KiB, whatever the file's size" \
+  "node bench/site_server_memory.js 300 8"
 if [ -s "$work/media.csv" ]; then
   media_ms() { awk -F, -v n="\"$1\"" -v c="$2" '$1 == n { printf "%.1f", $c }' "$work/media.csv"; }
   media_label() { awk -F, -v n="\"$1\"" '$1 == n { gsub(/"/, "", $8); print $8 }' "$work/media.csv"; }

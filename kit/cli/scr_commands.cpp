@@ -216,8 +216,8 @@ int RunScrShow(const CommandArguments& arguments, KitStreams& io) {
   const std::optional<int> errorCode = ShowOnTerminal(file);
   if (!errorCode) {
     throw KitFailure(
-        "scr show: no terminal to draw on (no controlling terminal, and neither standard "
-        "input nor standard output is a terminal)");
+        "scr show: no terminal to draw on (no controlling terminal, and standard input and "
+        "output are on no terminal, or on one that another session controls)");
   }
   if (*errorCode != 0) {
     throw KitFailure(in + ": the show's loader ends with error " + std::to_string(*errorCode) +

@@ -23,8 +23,8 @@ constexpr std::size_t kMaximumFileBytes = 64 * 1024 * 1024;
 
 ByteString ReadFileBytes(const std::string& path) {
   // "-" is standard input, read through a descriptor of our own to close.
-  const int fd =
-      path == "-" ? ::fcntl(0, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = path == "-" ? ::fcntl(0, F_DUPFD_CLOEXEC, 0)
+                             : ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     Fail(path, "read", errno);
   }

@@ -19,19 +19,14 @@ namespace {
 constexpr const char* kTerminalRefused =
     "it is a terminal, and the output is binary (--force writes it all the same)";
 
+constexpr const char* kReplaced = "it was replaced by something else meanwhile";
+
 constexpr std::size_t kCopyBlock = 1 << 20;
 
 mode_t NewFileMode() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
-}
-
-// Replacing these would lose something, whatever the new file's owner:
-// the file's other hard links, or the file itself where the folder does
-// not let us make another.
-bool StaysInPlace(const std::string& path, const struct stat& existing) {
-  return existing.st_nlink > 1 || ::access(FolderOf(path).c_str(), W_OK | X_OK) != 0;
 }
 
 }  // namespace
@@ -45,28 +40,31 @@ OutputFile::OutputFile(const std::string& name, const OutputRequest& request)
     }
     return;
   }
-  const LinkTarget target = FollowLinks(name);
+  LinkTarget target = FollowLinks(name);
+  if (target.changed) {
+    Fail(kReplaced);
+  }
   if (target.path.empty()) {
     Fail(errno);
   }
-  if (target.descriptor) {
-    OpenThrough(target.path, request, target.ownDescriptor);
-    return;
+  folder_ = std::move(target.folder);
+  leaf_ = target.leaf;
+  if (target.exists) {
+    judged_ = target.status;
   }
-  struct stat status {};
-  if (::stat(target.path.c_str(), &status) != 0) {
-    if (errno != ENOENT) {
-      Fail(errno);
-    }
-    StartReplacing(target.path, nullptr);
-  } else if (S_ISDIR(status.st_mode)) {
+  const mode_t kind = target.status.st_mode & S_IFMT;
+  if (target.descriptor) {
+    OpenThrough(request, target.ownDescriptor, false);
+  } else if (!target.exists) {
+    StartReplacing(nullptr);
+  } else if (kind == S_IFDIR) {
     Fail("it is a folder");
-  } else if (S_ISBLK(status.st_mode)) {
+  } else if (kind == S_IFBLK) {
     Fail("it is a block device");
-  } else if (S_ISREG(status.st_mode)) {
-    StartReplacing(target.path, &status);
+  } else if (kind == S_IFREG) {
+    StartReplacing(&target.status);
   } else {
-    OpenThrough(target.path, request, -1);
+    OpenThrough(request, -1, true);
   }
 }
 
@@ -76,34 +74,60 @@ OutputFile::~OutputFile() {
   }
 }
 
-void OutputFile::OpenThrough(const std::string& path, const OutputRequest& request, int own) {
+// A /proc/PID/fd/N name is opened as the kernel follows it: that is what
+// it means. Anything else was judged without its link followed, and is
+// opened so.
+void OutputFile::OpenThrough(const OutputRequest& request, int own, bool judged) {
   // Our own descriptor is shared, not opened anew, so that its offset and
   // its append mode hold (a new opening would write from byte 0).
   fd_ = own >= 0 ? ::fcntl(own, F_DUPFD_CLOEXEC, 0)
-                 : ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+                 : ::openat(folder_.get(), leaf_.c_str(),
+                            O_WRONLY | O_NOCTTY | O_CLOEXEC | (judged ? O_NOFOLLOW : 0));
   if (fd_ < 0) {
-    Fail(errno);
+    Fail(judged && errno == ELOOP ? kReplaced : std::strerror(errno));
   }
   ownsFd_ = true;
+  if (judged) {
+    RequireJudged(fd_);
+  }
   if (request.binary && !request.allowTerminal && ::isatty(fd_) != 0) {
     Fail(kTerminalRefused);
   }
 }
 
-void OutputFile::StartReplacing(const std::string& path, const struct stat* existing) {
-  // rename() would replace a file we may not write; refuse it as a plain
-  // write would.
-  if (existing != nullptr && ::access(path.c_str(), W_OK) != 0) {
+// What was opened is what the walk judged, or nothing is written.
+void OutputFile::RequireJudged(int fd) {
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0) {
     Fail(errno);
   }
-  target_ = path;
-  if (existing != nullptr && StaysInPlace(path, *existing)) {
-    StartInPlace(path);
+  if (!judged_ || !SameFile(opened, *judged_)) {
+    Fail(kReplaced);
+  }
+}
+
+// Replacing these would lose something, whatever the new file's owner:
+// the file's other hard links, or the file itself where the folder does
+// not let us make another.
+bool OutputFile::StaysInPlace(const struct stat& existing) const {
+  return existing.st_nlink > 1 || ::faccessat(folder_.get(), ".", W_OK | X_OK, 0) != 0;
+}
+
+void OutputFile::StartReplacing(const struct stat* existing) {
+  // rename() would replace a file we may not write; refuse it as a plain
+  // write would.
+  if (existing != nullptr &&
+      ::faccessat(folder_.get(), leaf_.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+    Fail(errno);
+  }
+  if (existing != nullptr && StaysInPlace(*existing)) {
+    StartInPlace();
     return;
   }
+  replacing_ = true;
   // Held before a named temporary can exist; an unnamed one needs no hold.
   held_.emplace();
-  const TemporaryFile temporary = MakeTemporary(FolderOf(path), LeafOf(path), 0600);
+  const TemporaryFile temporary = MakeTemporary(folder_.get(), leaf_, 0600);
   if (temporary.fd < 0) {
     Fail(errno);
   }
@@ -115,7 +139,7 @@ void OutputFile::StartReplacing(const std::string& path, const struct stat* exis
   }
   if (existing != nullptr && !TakesOwner(*existing)) {
     Discard();
-    StartInPlace(path);
+    StartInPlace();
     return;
   }
   const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : NewFileMode();
@@ -140,21 +164,23 @@ bool OutputFile::TakesOwner(const struct stat& existing) {
 
 // The file itself is opened now, so that a refusal comes before the work;
 // the output is gathered beside it, or in the scratch folder when its own
-// takes no new file.
-void OutputFile::StartInPlace(const std::string& path) {
-  target_ = path;
-  inPlaceFd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+// takes no new file. O_NONBLOCK: a FIFO put in its place meanwhile fails
+// the open instead of waiting for a reader, and is refused.
+void OutputFile::StartInPlace() {
+  replacing_ = false;
+  inPlaceFd_ = ::openat(folder_.get(), leaf_.c_str(),
+                        O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (inPlaceFd_ < 0) {
-    Fail(errno);
+    Fail(errno == ELOOP || errno == ENXIO ? kReplaced : std::strerror(errno));
   }
-  struct stat status {};
-  if (::fstat(inPlaceFd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-    Fail("it was replaced by something else meanwhile");
-  }
+  RequireJudged(inPlaceFd_);
   held_.emplace();
-  TemporaryFile staging = MakeTemporary(FolderOf(path), LeafOf(path), 0600);
-  if (staging.fd < 0) {
-    staging = MakeTemporary(ScratchFolder(), "velqua-kit", 0600);
+  int stagingFolder = folder_.get();
+  TemporaryFile staging = MakeTemporary(stagingFolder, leaf_, 0600);
+  const HeldDescriptor scratch(staging.fd < 0 ? OpenFolder(AT_FDCWD, ScratchFolder(), true) : -1);
+  if (scratch) {
+    stagingFolder = scratch.get();
+    staging = MakeTemporary(stagingFolder, "velqua-kit", 0600);
   }
   if (staging.fd < 0) {
     Fail(errno);
@@ -162,7 +188,7 @@ void OutputFile::StartInPlace(const std::string& path) {
   fd_ = staging.fd;
   ownsFd_ = true;
   if (!staging.name.empty()) {
-    ::unlink(staging.name.c_str());
+    ::unlinkat(stagingFolder, staging.name.c_str(), 0);
   }
   held_.reset();
 }
@@ -187,7 +213,7 @@ void OutputFile::Write(ByteView bytes) {
 void OutputFile::Commit() {
   if (inPlaceFd_ >= 0) {
     CopyInPlace();
-  } else if (!target_.empty()) {
+  } else if (replacing_) {
     Replace();
   } else if (ownsFd_) {
     CloseOutput();
@@ -207,13 +233,20 @@ void OutputFile::Replace() {
     Fail("interrupted");
   }
   if (temporary_.empty()) {
-    temporary_ = NameTemporary(fd_, FolderOf(target_), LeafOf(target_));
+    temporary_ = NameTemporary(fd_, folder_.get(), leaf_);
     if (temporary_.empty()) {
       Fail(errno);
     }
   }
   CloseOutput();
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  // The rename replaces the entry, never what a link there leads to; the
+  // file judged is still the one it replaces.
+  struct stat now {};
+  if (judged_ && (::fstatat(folder_.get(), leaf_.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+                  !SameFile(now, *judged_))) {
+    Fail(kReplaced);
+  }
+  if (::renameat(folder_.get(), temporary_.c_str(), folder_.get(), leaf_.c_str()) != 0) {
     Fail(errno);
   }
   temporary_.clear();
@@ -290,7 +323,7 @@ void OutputFile::Discard() noexcept {
   }
   inPlaceFd_ = -1;
   if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
+    ::unlinkat(folder_.get(), temporary_.c_str(), 0);
     temporary_.clear();
   }
   held_.reset();

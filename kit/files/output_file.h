@@ -21,6 +21,10 @@
 //   (a full disk) can leave the file changed.
 // A failure, a destruction without Commit, or a signal that ends the kit,
 // leaves the old file as it was and no temporary.
+// From the name's walk (link_walk.h) on, all of it happens in the folder the
+// walk held open, and what is opened is checked against what was judged:
+// an entry replaced meanwhile (a link planted where there was none, a file
+// swapped for another) is refused, never written through.
 // Binary output is refused on a terminal unless the request allows it.
 //
 // Every failure throws KitFailure "NAME: cannot write: reason" (NAME as the
@@ -34,6 +38,7 @@
 
 #include "console/byte_string.h"
 #include "kit/files/ending_signals.h"
+#include "kit/files/held_descriptor.h"
 
 namespace velqua {
 
@@ -64,11 +69,13 @@ class OutputFile {
   const std::string& name() const { return name_; }
 
  private:
-  void OpenThrough(const std::string& path, const OutputRequest& request, int own);
-  void StartReplacing(const std::string& path, const struct stat* existing);
+  void OpenThrough(const OutputRequest& request, int own, bool judged);
+  void StartReplacing(const struct stat* existing);
+  bool StaysInPlace(const struct stat& existing) const;
   bool TakesOwner(const struct stat& existing);
-  void StartInPlace(const std::string& path);
+  void StartInPlace();
   void Replace();
+  void RequireJudged(int fd);
   void CopyInPlace();
   void CloseOutput();
   [[noreturn]] void Fail(int error);
@@ -79,9 +86,12 @@ class OutputFile {
   int fd_ = -1;  // what Write writes to
   bool ownsFd_ = false;
   bool committed_ = false;
-  std::string target_;     // the file replaced or written in place
-  std::string temporary_;  // the temporary's name beside it, while it has one
-  int inPlaceFd_ = -1;     // in place: the target itself, written on Commit
+  HeldDescriptor folder_;              // where the output goes, held since its name was judged
+  std::string leaf_;                   // the output's name in it
+  std::optional<struct stat> judged_;  // what stood there when judged
+  bool replacing_ = false;             // a temporary is renamed to leaf_ on Commit
+  std::string temporary_;              // the temporary's name in folder_, while it has one
+  int inPlaceFd_ = -1;                 // in place: the target itself, written on Commit
   // While a named temporary is written, and while the output is made
   // final, so that nothing is left half done.
   std::optional<EndingSignalsHeld> held_;

@@ -15,19 +15,16 @@ namespace {
 
 constexpr int kNamingTries = 100;
 
-// The stem cut so that "." + stem + ".XXXXXX" is itself a name the folder
-// takes: a target whose own name is near the limit is still written.
-std::string HiddenPattern(const std::string& folder, const std::string& stem) {
-  constexpr std::size_t kLongestStem = NAME_MAX - std::string_view("..XXXXXX").size();
-  return folder + "/." + stem.substr(0, kLongestStem) + ".XXXXXX";
-}
-
-std::string RandomName(const std::string& folder, const std::string& stem) {
+// "." + stem + ".XXXXXX", the stem cut so that the whole is itself a name
+// the folder takes: a target whose own name is near the limit is still
+// written.
+std::string RandomName(const std::string& stem) {
   static constexpr char kLetters[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  constexpr std::size_t kLongestStem = NAME_MAX - std::string_view("..XXXXXX").size();
   std::random_device device;
   std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
-  std::string name = HiddenPattern(folder, stem);
+  std::string name = "." + stem.substr(0, kLongestStem) + ".XXXXXX";
   for (std::size_t i = name.size() - 6; i < name.size(); i++) {
     name[i] = kLetters[pick(device)];
   }
@@ -42,11 +39,11 @@ bool NoUnnamedFiles(int error) {
 
 }  // namespace
 
-TemporaryFile MakeTemporary(const std::string& folder, const std::string& stem, mode_t mode) {
+TemporaryFile MakeTemporary(int folder, const std::string& stem, mode_t mode) {
   // Naming goes through /proc/self/fd; without /proc an unnamed file could
   // never be named.
   if (::access("/proc/self/fd", X_OK) == 0) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
     if (fd >= 0) {
       return {fd, {}};
     }
@@ -54,20 +51,27 @@ TemporaryFile MakeTemporary(const std::string& folder, const std::string& stem, 
       return {};
     }
   }
-  std::string pattern = HiddenPattern(folder, stem);
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    return {};
+  // Made exclusively: O_EXCL never follows a link that stands there.
+  for (int i = 0; i < kNamingTries; i++) {
+    std::string name = RandomName(stem);
+    const int fd = ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      return {fd, std::move(name)};
+    }
+    if (errno != EEXIST) {
+      return {};
+    }
   }
-  return {fd, pattern};
+  errno = EEXIST;
+  return {};
 }
 
-std::string NameTemporary(int fd, const std::string& folder, const std::string& stem) {
+std::string NameTemporary(int fd, int folder, const std::string& stem) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int i = 0; i < kNamingTries; i++) {
-    const std::string name = RandomName(folder, stem);
+    const std::string name = RandomName(stem);
     // linkat never follows a link at the new name: it fails with EEXIST.
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       return name;
     }
     if (errno != EEXIST) {

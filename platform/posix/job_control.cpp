@@ -164,6 +164,8 @@ void JobControl::Keep(unsigned seen) {
 // In the background the terminal is the shell's, and the driver would let
 // a tcsetattr through: the job stops instead (a held stop sent to itself
 // and let through here) and false is returned, whether it stopped or not.
+// Where there is no foreground to be brought to (the terminal hung up) it
+// does not stop: nothing would ever continue it.
 bool JobControl::TakeTerminal() {
   if (InForeground(hold_)) {
     wanted_.store(0);
@@ -171,7 +173,7 @@ bool JobControl::TakeTerminal() {
     return true;
   }
   wanted_.store(1);
-  if (backgroundStop_ != 0) {
+  if (backgroundStop_ != 0 && InBackground(hold_)) {
     kill(self_, backgroundStop_);
     LetStopsThrough();
   }

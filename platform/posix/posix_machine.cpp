@@ -36,7 +36,8 @@ int KeyDescriptor(const TerminalDevice* terminal, PosixStreams& streams) {
 struct PosixMachine::Parts {
   PosixEnvironment environment;
   PosixClock clock;
-  std::unique_ptr<TerminalDevice> terminal = TerminalDevice::OpenControlling();
+  bool anotherSessions = false;
+  std::unique_ptr<TerminalDevice> terminal = TerminalDevice::OpenControlling(&anotherSessions);
   PosixStreams streams{terminal.get()};
   PosixFileSystem files{KeyDescriptor(terminal.get(), streams)};
   std::unique_ptr<TerminalOwnership> ownership = Own(terminal.get(), streams);
@@ -57,6 +58,10 @@ PosixMachine::~PosixMachine() = default;
 
 bool PosixMachine::HasTerminal() const {
   return parts_->terminal != nullptr;
+}
+
+bool PosixMachine::TerminalIsAnotherSessions() const {
+  return parts_->anotherSessions;
 }
 
 int PosixMachine::KeyWatchFailure() const {

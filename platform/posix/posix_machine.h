@@ -26,6 +26,9 @@ class PosixMachine {
   // Whether there is a terminal to show on: the controlling one, or the
   // one standard input or output is on.
   bool HasTerminal() const;
+  // Whether there is none because the streams' terminal is another
+  // session's (a program started there by setsid).
+  bool TerminalIsAnotherSessions() const;
 
   // The errno of what keeps the terminal's keys and signals from being
   // watched (a limit on open files or threads); 0 when they are. A show

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "platform/posix/terminal_sessions.h"
+
 namespace velqua {
 
 namespace {
@@ -26,13 +28,20 @@ int OpenTerminalAt(const char* path) {
 }
 
 // The terminal standard input or output is on, opened anew for reading
-// and writing (the inherited descriptor may be open for one of them only).
-int OpenTerminalOf(int streamFd) {
+// and writing (the inherited descriptor may be open for one of them only);
+// none when another session controls it.
+int OpenTerminalOf(int streamFd, bool& anotherSessions) {
   if (!isatty(streamFd)) {
     return -1;
   }
   const char* path = ttyname(streamFd);
-  return path != nullptr ? OpenTerminalAt(path) : -1;
+  const int fd = path != nullptr ? OpenTerminalAt(path) : -1;
+  if (fd >= 0 && AnotherSessionControls(fd)) {
+    anotherSessions = true;
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -40,12 +49,16 @@ int OpenTerminalOf(int streamFd) {
 // /dev/tty first, whatever the standard streams are; a process without a
 // controlling terminal (setsid, some service managers) still has the
 // terminal its standard input or output is on.
-std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling() {
+std::unique_ptr<TerminalDevice> TerminalDevice::OpenControlling(bool* anotherSessions) {
   int fd = OpenTerminalAt("/dev/tty");
+  bool passedOver = false;
   for (const int streamFd : {STDIN_FILENO, STDOUT_FILENO}) {
     if (fd < 0) {
-      fd = OpenTerminalOf(streamFd);
+      fd = OpenTerminalOf(streamFd, passedOver);
     }
+  }
+  if (anotherSessions != nullptr) {
+    *anotherSessions = fd < 0 && passedOver;
   }
   if (fd < 0) {
     return nullptr;

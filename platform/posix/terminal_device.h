@@ -32,8 +32,11 @@ class TerminalDevice {
  public:
   // /dev/tty, whatever standard input and output are; without a
   // controlling terminal, the terminal standard input or else standard
-  // output is on; nothing when there is none.
-  static std::unique_ptr<TerminalDevice> OpenControlling();
+  // output is on, unless another session controls it (a program started
+  // by setsid from a shell: that shell's keys and modes are not ours to
+  // take, and ANOTHER_SESSIONS, when given, is set); nothing when there
+  // is none.
+  static std::unique_ptr<TerminalDevice> OpenControlling(bool* anotherSessions = nullptr);
   explicit TerminalDevice(int fd) : fd_(fd) {}
   ~TerminalDevice();
   TerminalDevice(const TerminalDevice&) = delete;

@@ -83,7 +83,12 @@ void TakeBack(TerminalHold& hold) {
 
 bool InForeground(const TerminalHold& hold) {
   const pid_t foreground = tcgetpgrp(hold.fd);
-  return foreground < 0 || foreground == getpgrp();
+  return foreground >= 0 ? foreground == getpgrp() : hold.sessionless;
+}
+
+bool InBackground(const TerminalHold& hold) {
+  const pid_t foreground = tcgetpgrp(hold.fd);
+  return foreground >= 0 && foreground != getpgrp();
 }
 
 // With the stop signals blocked the terminal's driver would let a

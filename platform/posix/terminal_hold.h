@@ -15,6 +15,10 @@ namespace velqua {
 
 struct TerminalHold {
   int fd = -1;
+  // No session controls the terminal (a pseudo-terminal a program opened
+  // for itself): there is no foreground to respect, and the program counts
+  // as in it. Set once, before any handler or thread can look.
+  bool sessionless = false;
   termios found{};
   termios raw{};
   std::atomic<int> givenBack{1};
@@ -36,10 +40,16 @@ void GiveBack(TerminalHold& hold);
 void GiveBackForGood(TerminalHold& hold);
 // Raw mode again, unless given back for good.
 void TakeBack(TerminalHold& hold);
-// Whether the program's process group is the terminal's foreground one;
-// without job control on this terminal (it is not the controlling one)
-// every process counts as in the foreground.
+// Whether the program's process group is the foreground one of its
+// controlling terminal. A terminal it does not control is not its
+// foreground (another session's shell may own it), unless no session at
+// all controls it (sessionless).
 bool InForeground(const TerminalHold& hold);
+// Whether another process group of its session is in the terminal's
+// foreground: the program waits, stopped, until it is brought there. False
+// where there is no foreground to wait for (a terminal hung up, or not
+// the controlling one).
+bool InBackground(const TerminalHold& hold);
 // For the keeper's thread: raw mode again when the modes were changed under
 // the program while it holds the terminal in the foreground. True when it
 // had to (the terminal may have echoed keys over the picture meanwhile).

@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "platform/posix/signal_catalogue.h"
+#include "platform/posix/terminal_sessions.h"
 
 namespace velqua {
 
@@ -161,6 +162,16 @@ TerminalOwnership::TerminalOwnership(int terminalFd, bool keepInterruptKeys)
   termios found{};
   if (tcgetattr(terminalFd, &found) != 0) {
     return;
+  }
+  // Not the controlling terminal: nobody's is taken as the program's own;
+  // another session's is left alone, its modes neither taken nor given
+  // back under the shell that owns it (TerminalDevice passes such a
+  // terminal over; this holds for any other caller).
+  if (tcgetpgrp(terminalFd) < 0) {
+    if (AnotherSessionControls(terminalFd)) {
+      return;
+    }
+    hold.sessionless = true;
   }
   hold.found = StateToGiveBack(found);
   hold.raw = hold.found;

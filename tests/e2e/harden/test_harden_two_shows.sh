@@ -10,10 +10,27 @@ source "$(dirname "$0")/lib.sh"
 
 TRIES=3
 
-picture_case() { mkdir -p "$TMP/$1" && cp "$PICTURE" "$TMP/$1/VELQUA.SCR" && start_case "$1"; }
+# Two shows in one process group of the pane's own session (a script's
+# background job, no job control): both in the terminal's foreground, both
+# its own. The second waits for the test's go, then takes the terminal
+# through the streams it is given.
+picture_case() {
+  mkdir -p "$TMP/$1" && cp "$PICTURE" "$TMP/$1/VELQUA.SCR"
+  cat >"$TMP/$1/two.sh" <<TWO
+tty=\$(tty)
+(
+  while [ ! -e go-second ]; do sleep 0.01; done
+  exec env SDL_AUDIODRIVER=dummy "$VELQUA" <"\$tty" >"\$tty" 2>&1
+) &
+echo \$! >second.pid
+exec "$VELQUA"
+TWO
+  CASE_COMMAND="bash ./two.sh" start_case "$1"
+}
 is_raw() { stty -F "$1" -a | grep -q -- '-icanon'; }
 # Not yet ended: a zombie has ended, though not yet been waited for (the
-# second show is this script's child), unlike lib.sh's is_gone.
+# second show is the first's child, which never waits for it), unlike
+# lib.sh's is_gone.
 is_alive() { local state; state=$(state_of "$1"); [ -n "$state" ] && [ "$state" != Z ]; }
 is_gone() { ! is_alive "$1"; }
 has_status() { [ -e "$TMP/$1/rc" ]; }
@@ -51,15 +68,15 @@ play() {
   first=$(pid_of "$name")
   wait_on "the first show's raw mode" is_raw "$tty"
   # The second show, on the same terminal through its standard streams.
-  (cd "$TMP/$name" && exec setsid -w env SDL_AUDIODRIVER=dummy "$VELQUA" <"$tty" >"$tty" 2>&1) &
-  second=$!
+  wait_on "the second show's pid" test -s "$TMP/$name/second.pid"
+  second=$(cat "$TMP/$name/second.pid")
+  touch "$TMP/$name/go-second"
   wait_on "the second show to take the terminal" ready_or_gone "$second"
   if [ "$order" = first_ends ]; then
     end_in_turn "$first" "$second" || in_order=1
   else
     end_in_turn "$second" "$first" || in_order=1
   fi
-  wait "$second" 2>/dev/null || true
   # The shell's status file: the second show may have drawn over its mark.
   wait_on "the first show's shell" has_status "$name"
   [ "$(stty -F "$tty" -g)" = "$(cat "$TMP/$name/stty.before")" ] ||

@@ -135,17 +135,27 @@ printf 'old' >"$work/long/out.wav"
 notes="$(printf 'CDEFGAB%.0s' $(seq 143))"
 "$kit" mml render -o "$work/long/out.wav" "T32 L1" "$notes" 2>"$work/err" &
 render=$!
-for _ in $(seq 600); do
-  writing "$render" "$work/long" && break
-  sleep 0.1
-done
-kill -INT "$render"
-wait "$render"
-status=$?
+if signal_writer INT "$render" "$work/long"; then
+  wait "$render"
+  status=$?
+  [ "$status" = 130 ] || fail "interrupted render: status $status, not 130 (killed by SIGINT)"
+  [ "$(cat "$work/long/out.wav")" = old ] || fail "an interrupted render replaced the file"
+  [ "$(ls -A "$work/long")" = out.wav ] || fail "an interrupted render left: $(ls -A "$work/long")"
+fi
 set +m
-[ "$status" = 130 ] || fail "interrupted render: status $status, not 130 (killed by SIGINT)"
-[ "$(cat "$work/long/out.wav")" = old ] || fail "an interrupted render replaced the file"
-[ "$(ls -A "$work/long")" = out.wav ] || fail "an interrupted render left: $(ls -A "$work/long")"
+
+# A link whose text is longer than any first guess at its size, as the
+# links under /proc (which report a size of 0) can be: /proc/self/cwd in a
+# folder whose path is over 256 bytes long, beside a folder whose name is
+# that one's cut short. The output lands in the folder asked for.
+here="$work/$(printf 'a%.0s' $(seq 200))/$(printf 'b%.0s' $(seq 120))cd"
+cut="${here:0:256}"  # where a text read into 256 bytes would lead
+mkdir -p "$here" "$cut"
+for w in $writers; do
+  (cd "$here" && $w /proc/self/cwd/out) 2>"$work/err" || fail "$w /proc/self/cwd/out: $(cat "$work/err")"
+  cmp -s "$here/out" "$work/expected/$w" || fail "$w /proc/self/cwd/out: not written in the current folder"
+  [ -z "$(ls -A "$cut")" ] || fail "$w /proc/self/cwd/out: written in the folder its path cut short names"
+done
 
 [ "$failures" = 0 ] || exit 1  # a count could wrap, or read as 77
 if [ ${#skipped[@]} -gt 0 ]; then

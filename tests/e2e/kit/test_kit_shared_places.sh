@@ -2,7 +2,9 @@
 # The kit's outputs where others can reach: links planted in a shared sticky
 # folder, files with other links, other owners or a locked folder, signals
 # that end the kit at any moment, and signals ignored by whoever started it.
-# All of it in a scratch folder; the other user is made with setpriv.
+# All of it in a scratch folder; the other user is made with setpriv. The
+# checks that need root and a second user, where neither is, are a skip
+# (status 77, each named), never a pass.
 # Called as: test_kit_shared_places.sh <velqua binary> <build dir>.
 set -u
 . "$(dirname "$0")/kit_lib.sh"
@@ -11,11 +13,16 @@ chmod 755 "$work"
 cd "$work" || exit 1
 "$kit" mml render -o expected.wav "L16 CDE" || fail "no reference render"
 render() { "$kit" mml render -o "$1" "L16 CDE"; }
+skipped=()  # what could not be tried here, with why
 if [ "$(id -u)" = 0 ] && setpriv --reuid=65534 --regid=65534 --clear-groups true 2>setpriv.err; then
   nobody=1
   as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
 else
   nobody=0
+  why="not root"
+  [ "$(id -u)" = 0 ] && why="setpriv cannot become uid 65534: $(head -n 1 setpriv.err)"
+  skipped+=("links planted in a sticky folder by another user: $why")
+  skipped+=("another owner's file and a locked folder written in place: $why")
 fi
 
 # A folder like /tmp: sticky, world-writable. A link planted there by
@@ -85,8 +92,7 @@ for signal in HUP INT QUIT TERM ALRM USR1 USR2 VTALRM PROF XCPU PIPE KILL XFSZ; 
   fi
   pid=$!
   if [ "$signal" != XFSZ ]; then
-    for _ in $(seq 600); do writing "$pid" "$work/sig-$signal" && break; sleep 0.1; done
-    kill -s "$signal" "$pid"
+    signal_writer "$signal" "$pid" "$work/sig-$signal" || continue
   fi
   wait "$pid"
   status=$?
@@ -102,14 +108,40 @@ mkdir ignored
 tune="$(printf 'CDEFGAB%.0s' $(seq 10))"
 (trap '' HUP USR1; exec "$kit" mml render -o ignored/out.wav "T32 L1" "$tune") 2>err &
 pid=$!
-for _ in $(seq 600); do writing "$pid" "$work/ignored" && break; sleep 0.1; done
-kill -HUP "$pid"; kill -USR1 "$pid"
-wait "$pid"
-status=$?
-set +m
-[ "$status" = 0 ] || fail "ignored HUP and USR1: status $status, $(cat err)"
-"$kit" mml render -o ignored/expected.wav "T32 L1" "$tune"
-cmp -s ignored/out.wav ignored/expected.wav || fail "ignored HUP and USR1 cut the render short"
+if signal_writer HUP "$pid" "$work/ignored"; then
+  kill -USR1 "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" = 0 ] || fail "ignored HUP and USR1: status $status, $(cat err)"
+  "$kit" mml render -o ignored/expected.wav "T32 L1" "$tune"
+  cmp -s ignored/out.wav ignored/expected.wav || fail "ignored HUP and USR1 cut the render short"
+fi
 
-[ "$failures" = 0 ] && echo "kit shared places: all passed"
-exit "$failures"
+# A signal while a file that stays in place (another hard link to it) is
+# written: its output is gathered aside, so the file keeps its old bytes
+# under both names, its inode, and nothing is left beside it.
+for signal in TERM KILL; do
+  mkdir "place-$signal"; printf 'old' >"place-$signal/out.wav"
+  ln "place-$signal/out.wav" "place-$signal/other"
+  inode="$(stat -c %i "place-$signal/out.wav")"
+  "$kit" mml render -o "place-$signal/out.wav" "T32 L1" "$notes" 2>err &
+  pid=$!
+  signal_writer "$signal" "$pid" "$work/place-$signal" || continue
+  wait "$pid"
+  status=$?
+  [ "$status" = $((128 + $(kill -l "$signal"))) ] || fail "in place, SIG$signal: status $status"
+  for file in out.wav other; do
+    [ "$(cat "place-$signal/$file")" = old ] || fail "in place, SIG$signal: $file was changed"
+  done
+  [ "$(stat -c %i "place-$signal/out.wav")" = "$inode" ] || fail "in place, SIG$signal: replaced"
+  [ "$(echo $(ls -A "place-$signal"))" = "other out.wav" ] ||
+    fail "in place, SIG$signal left: $(ls -A "place-$signal")"
+done
+set +m
+
+[ "$failures" = 0 ] || exit 1  # a count could wrap, or read as 77
+if [ ${#skipped[@]} -gt 0 ]; then
+  printf 'skipped: %s\n' "${skipped[@]}"
+  exit 77
+fi
+echo "kit shared places: all passed"

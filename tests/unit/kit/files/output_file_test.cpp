@@ -2,13 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -118,6 +124,73 @@ TEST_F(OutputFileInFolder, RegularFilesAreReplacedWholeKeepingTheirBits) {
     EXPECT_EQ(ModeOf(At("out")), S_IFREG | row.mode) << row.name;
     EXPECT_EQ(Names(), "out") << row.name;
   }
+}
+
+// From here on in this process the kernel refuses unnamed files
+// (O_TMPFILE) as a file system without them does, with EOPNOTSUPP: a
+// seccomp filter on openat's flags. False where the filter cannot be set.
+bool RefuseUnnamedFiles() {
+  constexpr unsigned kUnnamed = O_TMPFILE & ~O_DIRECTORY;
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kUnnamed, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// RUN in a child of its own, whose exit status it returns (0 for true);
+// 2 where the child could not refuse unnamed files.
+int InChildWithoutUnnamedFiles(const std::function<bool()>& run) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::_exit(!RefuseUnnamedFiles() ? 2 : run() ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return -1;
+  }
+  return WEXITSTATUS(status);
+}
+
+// Where the file system makes no unnamed files, the temporary is a named
+// one made exclusively beside the target, never over a planted link, and
+// gone afterwards whether the output was made final or not.
+TEST_F(OutputFileInFolder, WithoutUnnamedFilesANamedTemporaryIsMadeAndRemoved) {
+  Put("victim", "keep");
+  Put("linked", "old");
+  ASSERT_EQ(::link(At("linked").c_str(), At("other").c_str()), 0);
+  fs::create_symlink("victim", At(".out.XXXXXX"));
+  const int status = InChildWithoutUnnamedFiles([this] {
+    const bool refused =
+        ::open(folder_.c_str(), O_TMPFILE | O_RDWR, 0600) < 0 && errno == EOPNOTSUPP;
+    bool named = false;
+    {
+      OutputFile abandoned(At("out"));
+      abandoned.Write("never made final");
+      for (const auto& entry : fs::directory_iterator(folder_)) {
+        const std::string name = entry.path().filename().string();
+        named = named || (name.starts_with(".out.") && name != ".out.XXXXXX");
+      }
+    }
+    const bool nothingLeft = Names() == ".out.XXXXXX linked other victim";
+    WriteOutputFile(At("out"), "replaced");
+    WriteOutputFile(At("linked"), "in place");
+    return refused && named && nothingLeft;
+  });
+  if (status == 2) {
+    GTEST_SKIP() << "this system sets no seccomp filter";
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(Get("out"), "replaced");
+  EXPECT_EQ(Get("other"), "in place");
+  EXPECT_EQ(Get("victim"), "keep");
+  EXPECT_EQ(Names(), ".out.XXXXXX linked other out victim");
 }
 
 TEST_F(OutputFileInFolder, ANameAsLongAsTheFolderTakesIsWritten) {

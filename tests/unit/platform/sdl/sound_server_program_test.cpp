@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -109,6 +111,106 @@ TEST_F(PulseServerProgramTest, NoneWhenNothingLocalServes) {
   std::ofstream(folder_ / "plain") << "x";
   setenv("PULSE_SERVER", (folder_ / "plain").c_str(), 1);
   EXPECT_EQ(PulseServerProgram(), "");
+}
+
+// A socket made as a service manager activates one: a process of its own
+// (named "activator") binds and listens, then starts a server (a child
+// named SERVER, unless null) that inherits the listening socket and would
+// serve it; both hold it until the object goes. SO_PEERCRED names the
+// activator, which called listen().
+class ActivatedSocket {
+ public:
+  ActivatedSocket(const fs::path& path, const char* server) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    int ready[2];
+    int done[2];
+    if (pipe(ready) != 0 || pipe(done) != 0) {
+      return;
+    }
+    activator_ = fork();
+    if (activator_ == 0) {
+      close(ready[0]);
+      close(done[1]);
+      prctl(PR_SET_NAME, "activator");
+      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+      if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+          listen(fd, 4) != 0) {
+        _exit(1);
+      }
+      const pid_t started = server != nullptr ? fork() : -1;
+      if (started == 0) {
+        prctl(PR_SET_NAME, server);
+      }
+      char byte = 1;
+      const bool told = write(ready[1], &byte, 1) == 1 && read(done[0], &byte, 1) >= 0;
+      if (started > 0) {
+        waitpid(started, nullptr, 0);
+      }
+      _exit(told ? 0 : 1);
+    }
+    close(ready[1]);
+    close(done[0]);
+    done_ = done[1];
+    char bytes[2];
+    const std::size_t expected = server != nullptr ? 2 : 1;
+    std::size_t got = 0;
+    while (activator_ > 0 && got < expected) {
+      const ssize_t count = read(ready[0], bytes, expected - got);
+      if (count <= 0) {
+        break;
+      }
+      got += static_cast<std::size_t>(count);
+    }
+    ready_ = got == expected;
+    close(ready[0]);
+  }
+  ~ActivatedSocket() {
+    close(done_);
+    if (activator_ > 0) {
+      waitpid(activator_, nullptr, 0);
+    }
+  }
+  ActivatedSocket(const ActivatedSocket&) = delete;
+  ActivatedSocket& operator=(const ActivatedSocket&) = delete;
+
+  bool Ready() const { return ready_; }
+
+ private:
+  pid_t activator_ = -1;
+  int done_ = -1;
+  bool ready_ = false;
+};
+
+// The server that holds the activated socket is the one named; where none
+// that is a sound server holds it, the activator's name stands, which the
+// caller cannot take for PipeWire's (it keeps PulseAudio's ways).
+TEST_F(PulseServerProgramTest, AnActivatedSocketIsNamedForTheServerThatHoldsIt) {
+  struct Row {
+    const char* server;  // the program the activator starts, or none
+    const char* named;
+  } rows[] = {
+      {"pipewire-pulse", "pipewire-pulse"}, {"pipewire", "pipewire"}, {"pulseaudio", "pulseaudio"},
+      {"not-a-server", "activator"},        {nullptr, "activator"},
+  };
+  int made = 0;
+  for (const Row& row : rows) {
+    const fs::path socket = folder_ / ("activated-" + std::to_string(made++));
+    const ActivatedSocket activated(socket, row.server);
+    ASSERT_TRUE(activated.Ready()) << (row.server ? row.server : "none");
+    setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
+    EXPECT_EQ(PulseServerProgram(), row.named) << (row.server ? row.server : "none");
+  }
+}
+
+TEST(SoundServerProgram, IsToldByItsName) {
+  for (const char* server : {"pulseaudio", "pipewire", "pipewire-pulse"}) {
+    EXPECT_TRUE(IsSoundServerProgram(server)) << server;
+  }
+  for (const char* other : {"systemd", "activator", "", "pulse", "wireplumber"}) {
+    EXPECT_FALSE(IsSoundServerProgram(other)) << other;
+  }
 }
 
 }  // namespace
