@@ -90,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {4, 12, 'S', 7},
                      {4, 13, 'T', 7},
                      {25, 80, '!', 7}}},
-        // 85 characters wrap into row 2; a full row and CR LF make no empty
-        // row; 30 rows written, 25 kept
+        // 85 characters wrap into row 2; in art for terminals (ASCII, LF
+        // line ends) a full row and a line end make no empty row; 30 rows
+        // written, 25 kept
         FixtureCase{"wrap.ans",
                     30,
                     0,
@@ -229,16 +230,17 @@ TEST(AnsiArtWriter, Utf8ForTerminals) {
   }
   const WrittenArt art = WriteAnsiArt(cells, ArtCharacters::Utf8);
   EXPECT_TRUE(art.blanked.empty());
-  const std::string start = "\x1b[0m\x1b[93m\u266A\x1b[44;5m\u2588\x1b[25m \x1b[0m\r\n--";
+  const std::string start = "\x1b[0m\x1b[93m\u266A\x1b[44;5m\u2588\x1b[25m \x1b[0m\n--";
   EXPECT_EQ(art.text.substr(0, start.size()), start);
-  EXPECT_NE(art.text.find(std::string(80, '-') + "\r\n\r\n"), std::string::npos);
-  const std::string end = "\r\n\r\n\x1b[0m\r\n";
+  EXPECT_NE(art.text.find(std::string(80, '-') + "\n\n"), std::string::npos);
+  const std::string end = "\n\n\x1b[0m\n";
   EXPECT_EQ(art.text.substr(art.text.size() - end.size()), end);
   std::size_t lineEnds = 0;
-  for (std::size_t at = 0; (at = art.text.find("\r\n", at)) != std::string::npos; at++) {
+  for (std::size_t at = 0; (at = art.text.find('\n', at)) != std::string::npos; at++) {
     lineEnds++;
   }
-  EXPECT_EQ(lineEnds, 25u);  // the full row 2 is ended too
+  EXPECT_EQ(lineEnds, 25u);                           // the full row 2 is ended too
+  EXPECT_EQ(art.text.find('\r'), std::string::npos);  // art for terminals ends its lines with LF
 }
 
 TEST(AnsiArtUtf8, WhatToAnsWritesForATerminalReadsBackCellForCell) {
