@@ -7,6 +7,8 @@
 #include "kit/art/ansi_art_reader.h"
 #include "kit/art/ansi_art_writer.h"
 #include "kit/art/pc_palette.h"
+#include "platform/terminal/pc_charset.h"
+#include "tests/unit/platform/terminal/vterm_screen.h"
 
 namespace velqua {
 namespace {
@@ -40,7 +42,7 @@ void PrintTo(const FixtureCase& c, std::ostream* out) {
   *out << c.file;
 }
 
-class AnsiArtFixtures : public testing::TestWithParam<FixtureCase> {};
+class AnsiArtFixtures : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(AnsiArtFixtures, ReadsOntoTheTextScreen) {
   const FixtureCase& c = GetParam();
@@ -58,7 +60,7 @@ TEST_P(AnsiArtFixtures, ReadsOntoTheTextScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kit, AnsiArtFixtures,
-    testing::Values(
+    ::testing::Values(
         // bold yellow on blue; red; blink red on green; reset; reverse; bright
         // foreground 93; bright background 104 as bit 7
         FixtureCase{"colours.ans",
@@ -114,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the same bytes without iCE: blink, the same attribute bytes
         FixtureCase{
             "sauce_plain.ans", 1, 0, 0, {{1, 1, 'B', 0xC7}, {1, 2, 'K', 0xD7}, {1, 3, ' ', 7}}}),
-    [](const testing::TestParamInfo<FixtureCase>& param) {
+    [](const ::testing::TestParamInfo<FixtureCase>& param) {
       std::string name = param.param.file;
       return name.substr(0, name.find('.'));
     });
@@ -385,6 +387,84 @@ TEST(AnsiArtNotes, ALongSequenceIsQuotedShort) {
   const AnsiArt art = ReadAnsiArt("\x1b[" + Repeated("1;", 1000) + "Z");
   ASSERT_EQ(art.notes.size(), 1u);
   EXPECT_EQ(art.notes[0].text, "sequence ESC[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;... ignored");
+}
+
+}  // namespace
+}  // namespace velqua
+
+namespace velqua {
+namespace {
+
+ByteString Times(std::string_view piece, int times) {
+  ByteString bytes;
+  for (int i = 0; i < times; i++) {
+    bytes += piece;
+  }
+  return bytes;
+}
+
+// What a terminal shows of the bytes, written by a program to the terminal
+// (whose output processing makes each LF a CR LF), as the kit's cells.
+CellGrid AsATerminalShowsIt(ByteView art) {
+  testing::VtermScreen terminal(kScreenRows, kScreenColumns);
+  std::string written;
+  for (const char c : art) {
+    written += c == '\n' ? "\r\n" : std::string(1, c);
+  }
+  terminal.Feed(written);
+  CellGrid cells{};
+  for (int row = 1; row <= kScreenRows; row++) {
+    for (int column = 1; column <= kScreenColumns; column++) {
+      const char32_t seen = terminal.At(row, column).character;
+      const auto code = UnicodeToPcCharacter(seen == 0 ? U' ' : seen);
+      cells[static_cast<std::size_t>(CellIndex(row, column))].character = code ? *code : '?';
+    }
+  }
+  return cells;
+}
+
+// A character written in the last column, then a character, a cursor move,
+// CR LF or LF: in the PC's art (the PC set, CR LF, a SAUCE record) the
+// cursor has moved to the next row at once, as ansilove places it
+// (tests/e2e/kit/test_kit_wrap_as_ansilove.sh holds these cases against
+// ansilove itself); in art for terminals (UTF-8, ASCII with LF) the wrap
+// waits for the next character, as the terminal itself shows it.
+TEST(AnsiArtWrap, ThePcsArtWrapsAtOnceArtForTerminalsAsATerminalDoes) {
+  const ByteString pcRow = Times("\xDB", 80), utf8Row = Times("\u2588", 80);
+  const ByteString asciiRow = Times("#", 80);
+  struct Row {
+    const char* name;
+    ByteString art;
+    bool atOnce;
+    int row, column;  // where the last character lands
+  } rows[] = {
+      {"PC set: a character", pcRow + "X", true, 2, 1},
+      {"PC set: a cursor move", pcRow + "\x1b[5CX", true, 2, 6},
+      {"PC set: CR LF", pcRow + "\r\nB", true, 3, 1},
+      {"PC set: LF", pcRow + "\nB", true, 3, 1},
+      {"ASCII with CR LF: CR LF", asciiRow + "\r\nB", true, 3, 1},
+      {"ASCII with CR LF: a cursor move", asciiRow + "\x1b[5CX\r\n", true, 2, 6},
+      {"UTF-8: a character", utf8Row + "X", false, 2, 1},
+      {"UTF-8: a cursor move", utf8Row + "\x1b[5CX", false, 1, 80},
+      {"UTF-8: CR LF", utf8Row + "\r\nB", false, 2, 1},
+      {"UTF-8: LF", utf8Row + "\nB", false, 2, 1},
+      {"ASCII with LF: LF", asciiRow + "\nB\n", false, 2, 1},
+      {"ASCII with LF: a cursor move", asciiRow + "\x1b[5CX\n", false, 1, 80},
+  };
+  for (const Row& row : rows) {
+    const AnsiArt art = ReadAnsiArt(row.art);
+    EXPECT_EQ(art.wrapsAtOnce, row.atOnce) << row.name;
+    const char last =
+        row.art.back() == '\n' ? row.art[row.art.find_last_not_of("\r\n")] : row.art.back();
+    EXPECT_EQ(At(art, row.row, row.column).character, static_cast<std::uint8_t>(last)) << row.name;
+    if (!row.atOnce) {
+      const CellGrid shown = AsATerminalShowsIt(row.art);
+      for (int k = 0; k < kScreenCells; k++) {
+        const auto i = static_cast<std::size_t>(k);
+        ASSERT_EQ(art.cells[i].character, shown[i].character) << row.name << ", cell " << k;
+      }
+    }
+  }
 }
 
 }  // namespace
