@@ -90,21 +90,10 @@ std::optional<FileKind> KindToRead(PictureKind kind, PictureUse use) {
   return kind.kind == converted ? std::optional(converted) : std::nullopt;
 }
 
-const char* WhatUseReads(PictureUse use) {
-  switch (use) {
-    case PictureUse::AnyPicture:
-      return "a picture the kit reads (a screen image file, ANSI art, XBin or BIN)";
-    case PictureUse::ScreenImage:
-      return "a screen image file";
-    case PictureUse::AnsiArt:
-      return "ANSI art";
-    case PictureUse::XBin:
-      return "an XBin file";
-    case PictureUse::BinaryText:
-      return "BIN art";
-  }
-  return "";
-}
+// What each use reads, in the order of PictureUse.
+constexpr const char* kWhatUseReads[] = {
+    "a picture the kit reads (a screen image file, ANSI art, XBin or BIN)", "a screen image file",
+    "ANSI art", "an XBin file", "BIN art"};
 
 MadeArt MakeArt(const std::string& name, ByteView file, FileKind kind, const ArtChoices& choices) {
   MadeArt made;
@@ -133,7 +122,8 @@ PictureReading ReadPicture(const std::string& name, ByteView file, PictureUse us
   picture.kind = KindOfPicture(name, file);
   const std::optional<FileKind> readAs = KindToRead(picture.kind, use);
   if (!readAs) {
-    throw PictureRefusal(name, WhatUseReads(use), DescribeKind(picture.kind.kind, file));
+    throw PictureRefusal(name, kWhatUseReads[static_cast<std::size_t>(use)],
+                         DescribeKind(picture.kind.kind, file));
   }
   if (*readAs == FileKind::ScreenImage) {
     picture.screenImage = ByteString(file);

@@ -430,38 +430,47 @@ CellGrid AsATerminalShowsIt(ByteView art) {
 // ansilove itself); in art for terminals (UTF-8, ASCII with LF) the wrap
 // waits for the next character, as the terminal itself shows it.
 TEST(AnsiArtWrap, ThePcsArtWrapsAtOnceArtForTerminalsAsATerminalDoes) {
-  const ByteString pcRow = Times("\xDB", 80), utf8Row = Times("\u2588", 80);
-  const ByteString asciiRow = Times("#", 80);
-  struct Row {
+  const struct {
     const char* name;
-    ByteString art;
+    ByteString fullRow;  // 80 characters
+    const char* end;     // of the file
     bool atOnce;
-    int row, column;  // where the last character lands
-  } rows[] = {
-      {"PC set: a character", pcRow + "X", true, 2, 1},
-      {"PC set: a cursor move", pcRow + "\x1b[5CX", true, 2, 6},
-      {"PC set: CR LF", pcRow + "\r\nB", true, 3, 1},
-      {"PC set: LF", pcRow + "\nB", true, 3, 1},
-      {"ASCII with CR LF: CR LF", asciiRow + "\r\nB", true, 3, 1},
-      {"ASCII with CR LF: a cursor move", asciiRow + "\x1b[5CX\r\n", true, 2, 6},
-      {"UTF-8: a character", utf8Row + "X", false, 2, 1},
-      {"UTF-8: a cursor move", utf8Row + "\x1b[5CX", false, 1, 80},
-      {"UTF-8: CR LF", utf8Row + "\r\nB", false, 2, 1},
-      {"UTF-8: LF", utf8Row + "\nB", false, 2, 1},
-      {"ASCII with LF: LF", asciiRow + "\nB\n", false, 2, 1},
-      {"ASCII with LF: a cursor move", asciiRow + "\x1b[5CX\n", false, 1, 80},
+  } worlds[] = {
+      {"PC set", Times("\xDB", 80), "", true},
+      {"ASCII with CR LF", Times("#", 80), "\r\n", true},
+      {"UTF-8", Times("\u2588", 80), "", false},
+      {"ASCII with LF", Times("#", 80), "\n", false},
   };
-  for (const Row& row : rows) {
-    const AnsiArt art = ReadAnsiArt(row.art);
-    EXPECT_EQ(art.wrapsAtOnce, row.atOnce) << row.name;
-    const char last =
-        row.art.back() == '\n' ? row.art[row.art.find_last_not_of("\r\n")] : row.art.back();
-    EXPECT_EQ(At(art, row.row, row.column).character, static_cast<std::uint8_t>(last)) << row.name;
-    if (!row.atOnce) {
-      const CellGrid shown = AsATerminalShowsIt(row.art);
-      for (int k = 0; k < kScreenCells; k++) {
-        const auto i = static_cast<std::size_t>(k);
-        ASSERT_EQ(art.cells[i].character, shown[i].character) << row.name << ", cell " << k;
+  const struct {
+    const char* name;
+    const char* then;  // after the full row, ending in the character placed
+    int pcRow, pcColumn, terminalRow, terminalColumn;
+  } cases[] = {
+      {"a character", "X", 2, 1, 2, 1},
+      {"a cursor move", "\x1b[5CX", 2, 6, 1, 80},
+      {"CR LF", "\r\nB", 3, 1, 2, 1},
+      {"LF", "\nB", 3, 1, 2, 1},
+  };
+  for (const auto& world : worlds) {
+    for (const auto& c : cases) {
+      const ByteString bytes = world.fullRow + c.then + world.end;
+      const std::string name = std::string(world.name) + ": " + c.name;
+      if (!world.atOnce && std::string_view(world.end) == "\n" && bytes.find('\r') != bytes.npos) {
+        continue;  // a CR LF makes it art of the PC's
+      }
+      const AnsiArt art = ReadAnsiArt(bytes);
+      EXPECT_EQ(art.wrapsAtOnce, world.atOnce) << name;
+      const int row = world.atOnce ? c.pcRow : c.terminalRow;
+      const int column = world.atOnce ? c.pcColumn : c.terminalColumn;
+      EXPECT_EQ(At(art, row, column).character,
+                static_cast<std::uint8_t>(std::string_view(c.then).back()))
+          << name;
+      if (!world.atOnce) {
+        const CellGrid shown = AsATerminalShowsIt(bytes);
+        for (int k = 0; k < kScreenCells; k++) {
+          const auto i = static_cast<std::size_t>(k);
+          ASSERT_EQ(art.cells[i].character, shown[i].character) << name << ", cell " << k;
+        }
       }
     }
   }

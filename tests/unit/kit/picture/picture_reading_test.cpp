@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace velqua {
@@ -27,76 +28,60 @@ ByteString XBinRow() {
   return file;
 }
 
-struct Use {
-  PictureUse use;
-  const char* refusal;  // the start of the words, or "" when it is read
-};
+// What a refusal says each use reads, in the order of PictureUse.
+constexpr const char* kWanted[] = {
+    "a picture the kit reads (a screen image file, ANSI art, XBin or BIN)", "a screen image file",
+    "ANSI art", "an XBin file", "BIN art"};
+constexpr PictureUse kUses[] = {PictureUse::AnyPicture, PictureUse::ScreenImage,
+                                PictureUse::AnsiArt, PictureUse::XBin, PictureUse::BinaryText};
 
 // A file of each kind given to every kind of command: read by those that
 // read it, refused by the rest in words that name the command that does.
 TEST(PictureReading, EveryCommandTakesWhatItReadsAndNamesTheOneForTheRest) {
-  const ByteString unmarked = ScreenImageMarked(0x00);
+  using enum PictureUse;
   const struct {
     const char* name;
     ByteString file;
     FileKind kind;
-    std::vector<Use> uses;
+    std::vector<PictureUse> reads;
+    const char* why;  // the start of a refusal's reason
   } rows[] = {
       {"NOMARK.SCR",
-       unmarked,
+       ScreenImageMarked(0x00),
        FileKind::ScreenImage,
-       {{PictureUse::AnyPicture, ""},
-        {PictureUse::ScreenImage, ""},
-        {PictureUse::AnsiArt,
-         "NOMARK.SCR: not ANSI art: it is a screen image file (`velqua-kit scr info`"},
-        {PictureUse::XBin, "NOMARK.SCR: not an XBin file: it is a screen image file"},
-        {PictureUse::BinaryText, "NOMARK.SCR: not BIN art: it is a screen image file"}}},
+       {AnyPicture, ScreenImage},
+       "it is a screen image file (`velqua-kit scr info` tells what it holds)"},
       {"logo.xb",
        XBinRow(),
        FileKind::XBin,
-       {{PictureUse::AnyPicture, ""},
-        {PictureUse::XBin, ""},
-        {PictureUse::ScreenImage,
-         "logo.xb: not a screen image file: it is an XBin file (`velqua-kit scr from-xbin` "
-         "reads it)"},
-        {PictureUse::AnsiArt,
-         "logo.xb: not ANSI art: it is an XBin file (`velqua-kit scr "
-         "from-xbin`"},
-        {PictureUse::BinaryText, "logo.xb: not BIN art: it is an XBin file"}}},
+       {AnyPicture, XBin},
+       "it is an XBin file (`velqua-kit scr from-xbin` reads it)"},
       {"logo.ans",
        "\x1b[1;33;44mV",
        FileKind::AnsiArt,
-       {{PictureUse::AnyPicture, ""},
-        {PictureUse::AnsiArt, ""},
-        {PictureUse::ScreenImage,
-         "logo.ans: not a screen image file: it looks like ANSI art (`velqua-kit scr "
-         "from-ans`"}}},
+       {AnyPicture, AnsiArt, BinaryText},
+       "it looks like ANSI art (`velqua-kit scr from-ans` reads it)"},
       {"photo.png",
        ByteString("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16),
        FileKind::Other,
-       {{PictureUse::AnyPicture,
-         "photo.png: not a picture the kit reads (a screen image file, ANSI art, XBin or BIN): "
-         "it begins with 89h"},
-        {PictureUse::AnsiArt, ""}}},
-      {"empty.scr",
-       "",
-       FileKind::Empty,
-       {{PictureUse::AnyPicture, "empty.scr: not a picture the kit reads"},
-        {PictureUse::ScreenImage, "empty.scr: not a screen image file: it is empty"},
-        {PictureUse::AnsiArt, ""}}},
+       {AnsiArt, BinaryText},
+       "it begins with 89h, where a screen image file has FDh"},
+      {"empty.scr", "", FileKind::Empty, {AnsiArt, BinaryText}, "it is empty"},
   };
   for (const auto& row : rows) {
     EXPECT_EQ(KindOfPicture(row.name, row.file).kind, row.kind) << row.name;
-    for (const Use& use : row.uses) {
-      const std::string what =
-          std::string(row.name) + ", use " + std::to_string(static_cast<int>(use.use));
+    for (const PictureUse use : kUses) {
+      const auto u = static_cast<std::size_t>(use);
+      const bool reads = std::find(row.reads.begin(), row.reads.end(), use) != row.reads.end();
+      const std::string refusal = std::string(row.name) + ": not " + kWanted[u] + ": " + row.why;
       try {
-        const PictureReading picture = ReadPicture(row.name, row.file, use.use);
-        EXPECT_STREQ(use.refusal, "") << what << ": read";
-      } catch (const PictureRefusal& refusal) {
-        EXPECT_NE(std::string(use.refusal), "") << what << ": " << refusal.what();
-        EXPECT_EQ(std::string(refusal.what()).rfind(use.refusal, 0), 0u)
-            << what << ": " << refusal.what();
+        ReadPicture(row.name, row.file, use);
+        EXPECT_TRUE(reads) << row.name << " taken as " << kWanted[u];
+      } catch (const PictureRefusal& refused) {
+        EXPECT_FALSE(reads) << row.name << " as " << kWanted[u] << ": " << refused.what();
+        EXPECT_EQ(std::string(refused.what()).rfind(refusal, 0), 0u) << refused.what();
+      } catch (const KitFailure& failure) {
+        ADD_FAILURE() << row.name << " as " << kWanted[u] << ": " << failure.what();
       }
     }
   }
