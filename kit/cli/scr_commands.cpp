@@ -24,15 +24,12 @@ constexpr std::size_t kBlankedListed = 8;
 constexpr int kLargestBinWidth = 510;
 
 // A converter's picture: the warnings about the art and about the picture
-// made (what `scr info` would say of its figures), then the file.
+// made (what `scr info` would say of it), then the file.
 int WritePicture(const CommandArguments& arguments, PictureUse use, const ArtChoices& choices,
                  KitStreams& io) {
   const std::string& in = arguments.operands[0];
   const PictureReading picture = ReadPicture(in, ReadFileBytes(in), use, choices);
-  std::vector<std::string> warnings = picture.artNotes;
-  warnings.insert(warnings.end(), picture.artWarnings.begin(), picture.artWarnings.end());
-  warnings.insert(warnings.end(), picture.figureWarnings.begin(), picture.figureWarnings.end());
-  PrintWarnings(io, warnings, picture.artNotesNotListed);
+  PrintWarnings(io, AllWarnings(picture), picture.artNotesNotListed);
   WriteOutputFile(arguments.operands[1], picture.screenImage, BinaryOutput(arguments));
   return 0;
 }

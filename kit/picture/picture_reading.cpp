@@ -141,6 +141,15 @@ PictureReading ReadPicture(const std::string& name, ByteView file, PictureUse us
   return picture;
 }
 
+std::vector<std::string> AllWarnings(const PictureReading& picture) {
+  std::vector<std::string> warnings = picture.artNotes;
+  warnings.insert(warnings.end(), picture.artWarnings.begin(), picture.artWarnings.end());
+  for (std::string& warning : ScreenWarnings(picture)) {
+    warnings.push_back(std::move(warning));
+  }
+  return warnings;
+}
+
 std::vector<std::string> ScreenWarnings(const PictureReading& picture) {
   std::vector<std::string> warnings = picture.loadWarnings;
   warnings.insert(warnings.end(), picture.figureWarnings.begin(), picture.figureWarnings.end());

@@ -53,6 +53,10 @@ struct PictureReading {
 PictureReading ReadPicture(const std::string& name, ByteView file, PictureUse use,
                            const ArtChoices& choices = {});
 
+// Every warning of the reading: the art's notes and warnings, the load's,
+// the figures'. With artNotesNotListed more, counted only.
+std::vector<std::string> AllWarnings(const PictureReading& picture);
+
 // What `scr info` warns of: the load's warnings, then the figures'.
 std::vector<std::string> ScreenWarnings(const PictureReading& picture);
 
