@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "kit/art/sauce_record.h"
@@ -27,6 +28,18 @@ struct NamedKind {
 constexpr std::array kNamedKinds = {NamedKind{".SCR", FileKind::ScreenImage},
                                     NamedKind{".BIN", FileKind::BinaryText},
                                     NamedKind{".XB", FileKind::XBin}};
+
+// What each kind is and the command that reads it, in the order of
+// FileKind; other files are told by their first byte.
+constexpr const char* kKindDescriptions[] = {
+    "it is empty",
+    "it is a screen image file (`velqua-kit scr info` tells what it holds)",
+    "it is an XBin file (`velqua-kit scr from-xbin` reads it)",
+    "it is BIN art (`velqua-kit scr from-bin` reads it)",
+    "it looks like ANSI art (`velqua-kit scr from-ans` reads it)",
+    "it looks like text (`velqua-kit scr from-ans` reads it as art)",
+};
+static_assert(std::size(kKindDescriptions) == static_cast<std::size_t>(FileKind::Other));
 
 bool IsTextByte(std::uint8_t byte) {
   return byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r' || byte == 0x1A;
@@ -90,21 +103,8 @@ FileKind KindOf(ByteView file) {
 }
 
 std::string DescribeKind(FileKind kind, ByteView file) {
-  switch (kind) {
-    case FileKind::Empty:
-      return "it is empty";
-    case FileKind::ScreenImage:
-      return "it is a screen image file (`velqua-kit scr info` tells what it holds)";
-    case FileKind::XBin:
-      return "it is an XBin file (`velqua-kit scr from-xbin` reads it)";
-    case FileKind::BinaryText:
-      return "it is BIN art (`velqua-kit scr from-bin` reads it)";
-    case FileKind::AnsiArt:
-      return "it looks like ANSI art (`velqua-kit scr from-ans` reads it)";
-    case FileKind::Text:
-      return "it looks like text (`velqua-kit scr from-ans` reads it as art)";
-    case FileKind::Other:
-      break;
+  if (kind != FileKind::Other || file.empty()) {
+    return kKindDescriptions[static_cast<std::size_t>(file.empty() ? FileKind::Empty : kind)];
   }
   char text[96];
   std::snprintf(text, sizeof text, "it begins with %02Xh, where a screen image file has FDh",
