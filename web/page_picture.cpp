@@ -1,57 +1,20 @@
 #include "web/page_picture.h"
 
-#include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
-#include "kit/art/ansi_art_reader.h"
-#include "kit/art/binary_text_reader.h"
-#include "kit/art/xbin_reader.h"
-#include "kit/picture/file_kind.h"
-#include "kit/picture/screen_image_file.h"
+#include "kit/picture/picture_reading.h"
 
 namespace velqua {
 
-namespace {
-
-bool EndsWithBin(const std::string& name) {
-  if (name.size() < 4) {
-    return false;
-  }
-  std::string tail = name.substr(name.size() - 4);
-  std::transform(tail.begin(), tail.end(), tail.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return tail == ".bin";
-}
-
-}  // namespace
-
 PagePicture ReadPagePicture(const std::string& name, ByteView file) {
   try {
-    switch (KindOf(file)) {
-      case FileKind::ScreenImage:
-        return {ByteString(file), {}};
-      case FileKind::XBin:
-        return {MakeScreenImage(ReadXBin(name, file).cells), {}};
-      case FileKind::BinaryText:
-        return {MakeScreenImage(ReadBinaryText(file).cells), {}};
-      case FileKind::AnsiArt:
-      case FileKind::Text:
-        return {MakeScreenImage(ReadAnsiArt(file).cells), {}};
-      case FileKind::Other:
-        // BIN has no header; without a SAUCE record only its name tells.
-        if (EndsWithBin(name)) {
-          return {MakeScreenImage(ReadBinaryText(file).cells), {}};
-        }
-        break;
-      case FileKind::Empty:
-        break;
-    }
+    return {ReadPicture(name, file, PictureUse::AnyPicture).screenImage, {}};
+  } catch (const PictureRefusal& refusal) {
     return {{},
             name +
                 " is not a picture the show can play (a screen image file, ANSI art, "
                 "XBin or BIN): " +
-                DescribeKind(KindOf(file), file) + "."};
+                refusal.why + "."};
   } catch (const std::runtime_error& failure) {
     return {{}, std::string(failure.what()) + "."};
   }

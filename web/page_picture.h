@@ -1,7 +1,8 @@
 // A file a visitor gives the page, made into the screen image file the show
-// plays, with the kit's own readers: a screen image file as it is (a
-// damaged one too: that is the show's to report), XBin, BIN and ANSI art
-// (the PC set or UTF-8, SAUCE) turned into one.
+// plays, read as every kit command reads a picture (kit/picture/
+// picture_reading.h): a screen image file as it is (a damaged one too: that
+// is the show's to report), XBin, BIN and ANSI art (the PC set or UTF-8,
+// SAUCE) turned into one.
 #pragma once
 
 #include <string>

@@ -86,8 +86,12 @@ std::size_t DecodeUtf8(ByteView bytes, std::size_t i, char32_t& codePoint) {
 
 class Reader {
  public:
-  Reader(ByteView content, bool iceColours, bool utf8, AnsiArt& art)
-      : content_(content), ice_(iceColours), utf8_(utf8), art_(art) {}
+  Reader(ByteView content, bool iceColours, AnsiArt& art)
+      : content_(content),
+        ice_(iceColours),
+        utf8_(art.utf8),
+        wrapAtOnce_(art.wrapsAtOnce),
+        art_(art) {}
 
   void Run() {
     std::size_t i = 0;
@@ -154,7 +158,9 @@ class Reader {
     const std::uint8_t attribute = Attribute(bright);
     Store(at_.row, at_.column, Cell{character, attribute}, bright);
     art_.rows = std::max(art_.rows, at_.row + 1);
-    if (at_.column == kScreenColumns - 1) {
+    if (at_.column == kScreenColumns - 1 && wrapAtOnce_) {
+      MoveTo(at_.row + 1, 0);
+    } else if (at_.column == kScreenColumns - 1) {
       at_.wrapPending = true;
     } else {
       at_.column++;
@@ -432,6 +438,7 @@ class Reader {
   ByteView content_;
   bool ice_;
   bool utf8_;
+  bool wrapAtOnce_;
   AnsiArt& art_;
   Pen pen_;
   Position at_;
@@ -456,6 +463,14 @@ bool LooksLikeUtf8(ByteView content) {
   return multibyte;
 }
 
+bool ArtOfThePc(ByteView content, bool sauce) {
+  if (sauce || content.find("\r\n") != ByteView::npos) {
+    return true;
+  }
+  return std::any_of(content.begin(), content.end(),
+                     [](char c) { return static_cast<std::uint8_t>(c) >= 0x80; });
+}
+
 AnsiArt ReadAnsiArt(ByteView file, ArtEncoding encoding) {
   AnsiArt art;
   art.sauce = FindSauce(file);
@@ -466,7 +481,8 @@ AnsiArt ReadAnsiArt(ByteView file, ArtEncoding encoding) {
   const bool ice = art.sauce && art.sauce->CharacterArt() && art.sauce->IceColours();
   art.utf8 =
       encoding == ArtEncoding::Utf8 || (encoding == ArtEncoding::Detect && LooksLikeUtf8(content));
-  Reader(content, ice, art.utf8, art).Run();
+  art.wrapsAtOnce = !art.utf8 && ArtOfThePc(content, art.sauce.has_value());
+  Reader(content, ice, art).Run();
   return art;
 }
 

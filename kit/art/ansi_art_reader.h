@@ -5,8 +5,16 @@
 // What the reader acts on: ESC (27) sequences, CR (13), LF (10, also a
 // carriage return), TAB (9, to the next multiple of 8 columns) and the
 // end-of-file byte 26. Every other byte, 0-8, 11, 12 and 14-31 included, is
-// a character of the PC set. Writing in column 80 leaves the wrap pending,
-// as terminals do: the next character goes to the next row, while a line end
+// a character of the PC set.
+//
+// Where a character written in column 80 leaves the cursor depends on the
+// world the art was made in. Art of the PC's (read in the PC set, with a
+// SAUCE record, CR LF line ends or bytes above 127) was drawn in editors
+// that move the cursor to the start of the next row at once, as the PC's
+// console and ansilove do: a line end or a cursor move there acts from the
+// next row. Art made for terminals (read as UTF-8, or ASCII with LF line
+// ends, as chafa, toilet and img2txt write it) leaves the wrap pending, as
+// terminals do: the next character goes to the next row, while a line end
 // or a cursor move there does not add an empty row.
 //
 // Colours: SGR 0, 1 (bright foreground), 5 (blink), 7 (reverse), 22, 25, 27,
@@ -58,10 +66,15 @@ struct AnsiArt {
   std::vector<ArtNote> notes;     // sequences ignored, characters the set lacks
   std::size_t notesNotKept = 0;   // notes beyond the first kArtNotesKept
   bool utf8 = false;              // read as UTF-8
+  bool wrapsAtOnce = false;       // placed as the PC's art is (above)
   int mappedColours = 0;          // 256-colour and truecolour SGRs brought down to 16
 };
 
 AnsiArt ReadAnsiArt(ByteView file, ArtEncoding encoding = ArtEncoding::Detect);
+
+// Whether art read in the PC set is the PC's (its wrap at once): a SAUCE
+// record, a CR LF line end or a byte above 127.
+bool ArtOfThePc(ByteView content, bool sauce);
 
 // Whether the bytes above 127 of the content all form UTF-8 (and there are some).
 bool LooksLikeUtf8(ByteView content);

@@ -84,8 +84,12 @@ WrittenArt WriteAnsiArt(const CellGrid& cells, ArtCharacters characters) {
   text = "\x1b[0m";
   std::uint8_t pen = kReaderAttribute;
   bool previousRowFull = false;
-  // A terminal may be wider than 80 columns: every row ends with a line end.
+  // A terminal may be wider than 80 columns: every row ends with a line end,
+  // LF alone, the line end of art made for terminals, which readers place
+  // as a terminal does (kit/art/ansi_art_reader.h) also when every character
+  // is ASCII.
   const bool terminal = characters == ArtCharacters::Utf8;
+  const char* const lineEnd = terminal ? "\n" : "\r\n";
   for (int row = 0; row < kScreenRows; row++) {
     int last = LastColumnToWrite(cells, row);
     if (previousRowFull && last < 0) {
@@ -117,10 +121,11 @@ WrittenArt WriteAnsiArt(const CellGrid& cells, ArtCharacters characters) {
       pen = kReaderAttribute;
     }
     if (!previousRowFull && row < kScreenRows - 1) {
-      text += "\r\n";
+      text += lineEnd;
     }
   }
-  text += "\x1b[0m\r\n";
+  text += "\x1b[0m";
+  text += lineEnd;
   return art;
 }
 

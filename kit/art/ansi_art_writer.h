@@ -8,7 +8,7 @@
 // 80 and readers that wrap with the next character read the same rows.
 //
 // In UTF-8 the output is for terminals, which may be wider than 80 columns:
-// every character as its glyph, every row ended, and the foregrounds 8-15 as
+// every character as its glyph, every row ended by LF, and the foregrounds 8-15 as
 // SGR 90-97, as a terminal's bold need not brighten. It reads back through
 // ReadAnsiArt cell for cell, but for NUL, which has no glyph: a blank.
 #pragma once

@@ -4,6 +4,7 @@
 
 #include "kit/cli/kit_command_line.h"
 #include "kit/files/output_file.h"
+#include "kit/picture/picture_reading.h"
 
 namespace velqua {
 
@@ -11,6 +12,12 @@ namespace velqua {
 inline OutputRequest BinaryOutput(const CommandArguments& arguments) {
   return {.binary = true, .allowTerminal = arguments.Has("--force")};
 }
+
+// The picture of a command that draws it (scr to-ans, scr png), read from
+// the file: a screen image file shorter than its header is a failure; the
+// art's notes are said, and when the loader ends with an error, what `scr
+// info` would warn of.
+PictureReading ReadPictureToDraw(const std::string& name, PictureUse use, KitStreams& io);
 
 int RunScrFromAns(const CommandArguments& arguments, KitStreams& io);
 int RunScrFromXBin(const CommandArguments& arguments, KitStreams& io);

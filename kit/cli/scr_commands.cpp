@@ -6,19 +6,14 @@
 #include <vector>
 
 #include "console/error_messages.h"
-#include "kit/art/ansi_art_reader.h"
 #include "kit/art/ansi_art_writer.h"
-#include "kit/art/binary_text_reader.h"
-#include "kit/art/xbin_reader.h"
 #include "kit/cli/kit_commands.h"
 #include "kit/cli/show_options.h"
 #include "kit/cli/terminal_preview.h"
 #include "kit/files/input_files.h"
 #include "kit/kit_error.h"
-#include "kit/picture/file_kind.h"
-#include "kit/picture/picture_report.h"
+#include "kit/picture/picture_reading.h"
 #include "kit/picture/picture_text.h"
-#include "kit/picture/screen_image_file.h"
 
 namespace velqua {
 
@@ -28,67 +23,14 @@ constexpr std::size_t kBlankedListed = 8;
 // As wide as a SAUCE record can say (its file type is half the width).
 constexpr int kLargestBinWidth = 510;
 
-std::string BrightBackgroundWarning(const std::string& name, int cells) {
-  return name + ": " + Count(static_cast<std::size_t>(cells), "cell") +
-         " with a bright background, which the text screen holds as background 0-7 with "
-         "bit 7 set; the show draws them blinking";
-}
-
-std::vector<std::string> ArtWarnings(const std::string& name, const AnsiArt& art) {
-  std::vector<std::string> warnings;
-  for (const ArtNote& note : art.notes) {
-    warnings.push_back(name + ": offset " + std::to_string(note.offset) + ": " + note.text);
-  }
-  if (art.rows > kScreenRows) {
-    warnings.push_back(name + ": the art is " + std::to_string(art.rows) +
-                       " rows tall; only its first 25 rows are kept");
-  }
-  if (art.sauce && art.sauce->CharacterArt() && art.sauce->width != 0 &&
-      art.sauce->width != kScreenColumns) {
-    warnings.push_back(name + ": the SAUCE record gives " + std::to_string(art.sauce->width) +
-                       " columns; the art is read on 80 columns");
-  }
-  if (art.mappedColours > 0) {
-    warnings.push_back(
-        name + ": " +
-        Count(static_cast<std::size_t>(art.mappedColours), "256-colour or truecolour SGR") +
-        " brought down to the nearest of the 16 PC colours");
-  }
-  if (art.brightBackgroundCells > 0) {
-    warnings.push_back(BrightBackgroundWarning(name, art.brightBackgroundCells));
-  }
-  return warnings;
-}
-
-// What `scr info` would warn of in the picture made, and an input with
-// nothing in it, which makes a blank picture.
-std::vector<std::string> MadePictureWarnings(const std::string& name, ByteView input,
-                                             const CellGrid& cells) {
-  std::vector<std::string> warnings;
-  if (input.empty()) {
-    warnings.push_back(name + ": the file is empty; the picture is blank");
-  }
-  for (std::string& warning : FigureWarnings(name, cells)) {
-    warnings.push_back(std::move(warning));
-  }
-  return warnings;
-}
-
-int WriteCellArt(const CommandArguments& arguments, ByteView input, const CellArt& art,
+// A converter's picture: the warnings about the art and about the picture
+// made (what `scr info` would say of it), then the file.
+int WritePicture(const CommandArguments& arguments, PictureUse use, const ArtChoices& choices,
                  KitStreams& io) {
   const std::string& in = arguments.operands[0];
-  std::vector<std::string> warnings;
-  for (const std::string& warning : art.warnings) {
-    warnings.push_back(in + ": " + warning);
-  }
-  if (art.brightBackgroundCells > 0) {
-    warnings.push_back(BrightBackgroundWarning(in, art.brightBackgroundCells));
-  }
-  for (std::string& warning : MadePictureWarnings(in, input, art.cells)) {
-    warnings.push_back(std::move(warning));
-  }
-  PrintWarnings(io, warnings);
-  WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
+  const PictureReading picture = ReadPicture(in, ReadFileBytes(in), use, choices);
+  PrintWarnings(io, AllWarnings(picture), picture.artNotesNotListed);
+  WriteOutputFile(arguments.operands[1], picture.screenImage, BinaryOutput(arguments));
   return 0;
 }
 
@@ -104,45 +46,33 @@ std::string CellList(const std::vector<CellPosition>& cells) {
   return text;
 }
 
-// The picture as the show's loader leaves it; a file the loader refuses
-// outright is a failure, short data a warning.
-CellGrid LoadForShowing(const std::string& name, ByteView file, KitStreams& io) {
-  RequireScreenImage(name, file);
-  if (file.size() < kScreenImageHeaderBytes) {
-    DescribePicture(name, file);  // throws the failure with its reason
-  }
-  const LoadedPicture picture = LoadPicture(file);
-  if (picture.errorCode != 0) {
-    PrintWarnings(io, DescribePicture(name, file).warnings);
-  }
-  return picture.cells;
-}
-
 }  // namespace
 
+PictureReading ReadPictureToDraw(const std::string& name, PictureUse use, KitStreams& io) {
+  PictureReading picture = ReadPicture(name, ReadFileBytes(name), use);
+  RequireHeader(name, picture);
+  std::vector<std::string> warnings = picture.artNotes;
+  if (picture.loaded.errorCode != 0) {
+    for (const std::string& warning : ScreenWarnings(picture)) {
+      warnings.push_back(warning);
+    }
+  }
+  PrintWarnings(io, warnings, picture.artNotesNotListed);
+  return picture;
+}
+
 int RunScrFromAns(const CommandArguments& arguments, KitStreams& io) {
-  const std::string& in = arguments.operands[0];
   if (arguments.Has("--utf8") && arguments.Has("--cp437")) {
     throw UsageError("scr from-ans: --utf8 and --cp437 exclude each other");
   }
   const ArtEncoding encoding = arguments.Has("--utf8")    ? ArtEncoding::Utf8
                                : arguments.Has("--cp437") ? ArtEncoding::PcCharacterSet
                                                           : ArtEncoding::Detect;
-  const ByteString input = ReadFileBytes(in);
-  const AnsiArt art = ReadAnsiArt(input, encoding);
-  std::vector<std::string> warnings = ArtWarnings(in, art);
-  for (std::string& warning : MadePictureWarnings(in, input, art.cells)) {
-    warnings.push_back(std::move(warning));
-  }
-  PrintWarnings(io, warnings, art.notesNotKept);
-  WriteOutputFile(arguments.operands[1], MakeScreenImage(art.cells), BinaryOutput(arguments));
-  return 0;
+  return WritePicture(arguments, PictureUse::AnsiArt, {encoding, std::nullopt}, io);
 }
 
 int RunScrFromXBin(const CommandArguments& arguments, KitStreams& io) {
-  const std::string& in = arguments.operands[0];
-  const ByteString input = ReadFileBytes(in);
-  return WriteCellArt(arguments, input, ReadXBin(in, input), io);
+  return WritePicture(arguments, PictureUse::XBin, {}, io);
 }
 
 int RunScrFromBin(const CommandArguments& arguments, KitStreams& io) {
@@ -150,13 +80,12 @@ int RunScrFromBin(const CommandArguments& arguments, KitStreams& io) {
   if (arguments.Has("--width")) {
     width = NumberOption(arguments, "--width", 1, kLargestBinWidth, 0);
   }
-  const ByteString input = ReadFileBytes(arguments.operands[0]);
-  return WriteCellArt(arguments, input, ReadBinaryText(input, width), io);
+  return WritePicture(arguments, PictureUse::BinaryText, {ArtEncoding::Detect, width}, io);
 }
 
 int RunScrToAns(const CommandArguments& arguments, KitStreams& io) {
   const std::string& in = arguments.operands[0];
-  const CellGrid cells = LoadForShowing(in, ReadFileBytes(in), io);
+  const CellGrid cells = ReadPictureToDraw(in, PictureUse::ScreenImage, io).loaded.cells;
   const auto characters =
       arguments.Has("--utf8") ? ArtCharacters::Utf8 : ArtCharacters::PcCharacterSet;
   if (characters == ArtCharacters::PcCharacterSet && !arguments.Has("--force") &&
@@ -179,8 +108,8 @@ int RunScrToAns(const CommandArguments& arguments, KitStreams& io) {
 int RunScrInfo(const CommandArguments& arguments, KitStreams& io) {
   const std::string& in = arguments.operands[0];
   const ByteString file = ReadFileBytes(in);
-  RequireScreenImage(in, file);
-  const PictureReport report = DescribePicture(in, file);
+  const PictureReading picture = ReadPicture(in, file, PictureUse::ScreenImage);
+  const PictureReport report = DescribePicture(in, file, picture.loaded);
   io.out << report.text;
   PrintWarnings(io, report.warnings);
   return 0;
@@ -210,10 +139,10 @@ int RunScrFromText(const CommandArguments& arguments, KitStreams& io) {
 
 int RunScrShow(const CommandArguments& arguments, KitStreams& io) {
   const std::string& in = arguments.operands[0];
-  const ByteString file = ReadFileBytes(in);
-  RequireScreenImage(in, file);
-  PrintWarnings(io, DescribePicture(in, file).warnings);  // a short header fails here
-  const std::optional<int> errorCode = ShowOnTerminal(file);
+  const PictureReading picture = ReadPicture(in, ReadFileBytes(in), PictureUse::ScreenImage);
+  RequireHeader(in, picture);
+  PrintWarnings(io, ScreenWarnings(picture));
+  const std::optional<int> errorCode = ShowOnTerminal(picture.screenImage);
   if (!errorCode) {
     throw KitFailure(
         "scr show: no terminal to draw on (no controlling terminal, and standard input and "

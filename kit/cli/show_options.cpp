@@ -7,8 +7,9 @@
 #include <system_error>
 
 #include "console/error_messages.h"
+#include "kit/files/input_files.h"
 #include "kit/kit_error.h"
-#include "kit/picture/picture_input.h"
+#include "kit/picture/picture_reading.h"
 #include "platform/posix/installed_picture.h"
 #include "platform/posix/posix_clock.h"
 
@@ -101,9 +102,9 @@ ShowRecording RecordShowOfOptions(const CommandArguments& arguments, KitStreams&
     throw KitFailure(
         MissingPictureText(error ? "the current folder" : folder.string(), InstalledPicture()));
   }
-  const PictureForShow input = ReadPictureForShow(picture);
-  PrintWarnings(io, input.warnings, input.warningsNotListed);
-  ShowRecording recording = RecordShow(input.file, start);
+  const PictureReading input = ReadPicture(picture, ReadFileBytes(picture), PictureUse::AnyPicture);
+  PrintWarnings(io, input.artNotes, input.artNotesNotListed);
+  ShowRecording recording = RecordShow(input.screenImage, start);
   if (recording.errorCode != 0) {
     PrintWarnings(io, {picture + ": the show ends with run-time error " +
                        std::to_string(recording.errorCode) + ", " +

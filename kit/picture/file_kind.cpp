@@ -1,6 +1,11 @@
 #include "kit/picture/file_kind.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 #include "kit/art/sauce_record.h"
 #include "kit/art/xbin_reader.h"
@@ -13,55 +18,93 @@ namespace {
 
 // Enough of a file to tell ANSI art from text.
 constexpr std::size_t kLookedAtBytes = 65536;
+constexpr std::uint8_t kSauceXBin = 6;
+
+struct NamedKind {
+  std::string_view ending;  // upper case
+  FileKind kind;
+};
+// The kinds whose content may carry no mark of its own.
+constexpr std::array kNamedKinds = {NamedKind{".SCR", FileKind::ScreenImage},
+                                    NamedKind{".BIN", FileKind::BinaryText},
+                                    NamedKind{".XB", FileKind::XBin}};
+
+// What each kind is and the command that reads it, in the order of
+// FileKind; other files are told by their first byte.
+constexpr const char* kKindDescriptions[] = {
+    "it is empty",
+    "it is a screen image file (`velqua-kit scr info` tells what it holds)",
+    "it is an XBin file (`velqua-kit scr from-xbin` reads it)",
+    "it is BIN art (`velqua-kit scr from-bin` reads it)",
+    "it looks like ANSI art (`velqua-kit scr from-ans` reads it)",
+    "it looks like text (`velqua-kit scr from-ans` reads it as art)",
+};
+static_assert(std::size(kKindDescriptions) == static_cast<std::size_t>(FileKind::Other));
 
 bool IsTextByte(std::uint8_t byte) {
   return byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r' || byte == 0x1A;
 }
 
-}  // namespace
+bool EndsWith(const std::string& name, std::string_view ending) {
+  if (name.size() < ending.size()) {
+    return false;
+  }
+  return std::equal(ending.begin(), ending.end(), name.end() - static_cast<long>(ending.size()),
+                    [](char wanted, char c) {
+                      return wanted ==
+                             static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                    });
+}
 
-FileKind KindOf(ByteView file) {
+std::optional<FileKind> KindByMark(ByteView file) {
   if (file.empty()) {
     return FileKind::Empty;
-  }
-  if (static_cast<std::uint8_t>(file[0]) == kScreenImageKindMarker) {
-    return FileKind::ScreenImage;
   }
   if (file.starts_with(kXBinId)) {
     return FileKind::XBin;
   }
-  const auto sauce = FindSauce(file);
-  if (sauce && sauce->BinaryText()) {
-    return FileKind::BinaryText;
+  if (const auto sauce = FindSauce(file)) {
+    return sauce->BinaryText()             ? FileKind::BinaryText
+           : sauce->dataType == kSauceXBin ? FileKind::XBin
+                                           : FileKind::AnsiArt;
   }
+  if (static_cast<std::uint8_t>(file[0]) == kScreenImageKindMarker) {
+    return FileKind::ScreenImage;
+  }
+  return std::nullopt;
+}
+
+FileKind KindByGuess(ByteView file) {
   const ByteView start = file.substr(0, kLookedAtBytes);
-  if (start.find("\x1b[") != ByteView::npos || sauce) {
+  if (start.find("\x1b[") != ByteView::npos) {
     return FileKind::AnsiArt;
   }
-  for (const char c : start) {
-    if (!IsTextByte(static_cast<std::uint8_t>(c))) {
-      return FileKind::Other;
+  const bool text = std::all_of(start.begin(), start.end(),
+                                [](char c) { return IsTextByte(static_cast<std::uint8_t>(c)); });
+  return text ? FileKind::Text : FileKind::Other;
+}
+
+}  // namespace
+
+PictureKind KindOfPicture(const std::string& name, ByteView file) {
+  if (const auto marked = KindByMark(file)) {
+    return {*marked, KindEvidence::Mark};
+  }
+  for (const NamedKind& named : kNamedKinds) {
+    if (EndsWith(name, named.ending)) {
+      return {named.kind, KindEvidence::Name};
     }
   }
-  return FileKind::Text;
+  return {KindByGuess(file), KindEvidence::Guess};
+}
+
+FileKind KindOf(ByteView file) {
+  return KindOfPicture("", file).kind;
 }
 
 std::string DescribeKind(FileKind kind, ByteView file) {
-  switch (kind) {
-    case FileKind::Empty:
-      return "it is empty";
-    case FileKind::ScreenImage:
-      return "it is a screen image file";
-    case FileKind::XBin:
-      return "it is an XBin file (`velqua-kit scr from-xbin` reads it)";
-    case FileKind::BinaryText:
-      return "it is BIN art (`velqua-kit scr from-bin` reads it)";
-    case FileKind::AnsiArt:
-      return "it looks like ANSI art (`velqua-kit scr from-ans` reads it)";
-    case FileKind::Text:
-      return "it looks like text (`velqua-kit scr from-ans` reads it as art)";
-    case FileKind::Other:
-      break;
+  if (kind != FileKind::Other || file.empty()) {
+    return kKindDescriptions[static_cast<std::size_t>(file.empty() ? FileKind::Empty : kind)];
   }
   char text[96];
   std::snprintf(text, sizeof text, "it begins with %02Xh, where a screen image file has FDh",
@@ -70,7 +113,7 @@ std::string DescribeKind(FileKind kind, ByteView file) {
 }
 
 void RequireScreenImage(const std::string& name, ByteView file) {
-  const FileKind kind = KindOf(file);
+  const FileKind kind = KindOfPicture(name, file).kind;
   if (kind != FileKind::ScreenImage) {
     throw KitFailure(name + ": not a screen image file: " + DescribeKind(kind, file));
   }

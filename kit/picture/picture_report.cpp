@@ -32,29 +32,6 @@ std::string CellByte(std::uint32_t screenByte) {
          (screenByte % 2 == 0 ? " (character)" : " (attribute)");
 }
 
-// Where the data bytes that the loader reads land.
-struct Coverage {
-  std::optional<std::uint32_t> firstOnScreen, lastOnScreen;  // 0 to 3999
-  std::uint32_t offScreen = 0;
-};
-
-Coverage Cover(const ScreenImageHeader& header, std::uint32_t loaded) {
-  Coverage coverage;
-  for (std::uint32_t k = 0; k < loaded; k++) {
-    const std::uint32_t address = header.AddressOf(k);
-    if (address >= kTextScreenAddress && address < kTextScreenAddress + kTextScreenBytes) {
-      const std::uint32_t screenByte = address - kTextScreenAddress;
-      if (!coverage.firstOnScreen) {
-        coverage.firstOnScreen = screenByte;
-      }
-      coverage.lastOnScreen = screenByte;
-    } else {
-      coverage.offScreen++;
-    }
-  }
-  return coverage;
-}
-
 std::string DescribeCoverage(const Coverage& coverage) {
   if (!coverage.firstOnScreen) {
     return "no cell of the text screen";
@@ -129,58 +106,76 @@ std::vector<Figure> FindFigures(const CellGrid& cells) {
   return figures;
 }
 
-std::vector<std::string> FigureWarnings(const std::string& name, const CellGrid& cells) {
+std::vector<std::string> FigureWarnings(const std::string& name, const CellGrid& cells,
+                                        const std::vector<Figure>& figures) {
   std::vector<std::string> warnings;
-  WarnAboutFigures(name, cells, FindFigures(cells), warnings);
+  WarnAboutFigures(name, cells, figures, warnings);
   return warnings;
 }
 
-PictureReport DescribePicture(const std::string& name, ByteView file) {
-  const auto header = ReadScreenImageHeader(file);
-  if (!header) {
-    throw KitFailure(name + ": offset 0: " + std::to_string(file.size()) +
-                     " bytes, too short for the 7-byte header (the show ends with " +
-                     ErrorName(54) + ")");
+std::vector<std::string> FigureWarnings(const std::string& name, const CellGrid& cells) {
+  return FigureWarnings(name, cells, FindFigures(cells));
+}
+
+std::string ShortHeaderFailure(const std::string& name, std::size_t fileBytes) {
+  return name + ": offset 0: " + std::to_string(fileBytes) +
+         " bytes, too short for the 7-byte header (the show ends with " + ErrorName(54) + ")";
+}
+
+std::vector<std::string> LoadWarnings(const std::string& name, ByteView file,
+                                      const LoadedPicture& picture) {
+  std::vector<std::string> warnings;
+  if (!picture.header) {
+    return warnings;
   }
   const std::size_t available = file.size() - kScreenImageHeaderBytes;
-  const auto loaded = static_cast<std::uint32_t>(std::min<std::size_t>(available, header->length));
+  if (available < picture.header->length) {
+    warnings.push_back(name + ": offset " + std::to_string(file.size()) + ": the data is short, " +
+                       std::to_string(available) + " of " + std::to_string(picture.header->length) +
+                       " bytes; the show loads them and then ends with " + ErrorName(54));
+  }
+  if (picture.coverage.offScreen > 0) {
+    warnings.push_back(name + ": " + std::to_string(picture.coverage.offScreen) +
+                       " data bytes land outside the text screen (B8000h to B8F9Fh); "
+                       "the show does not show them");
+  }
+  return warnings;
+}
+
+PictureReport DescribePicture(const std::string& name, ByteView file,
+                              const LoadedPicture& picture) {
+  if (!picture.header) {
+    throw KitFailure(ShortHeaderFailure(name, file.size()));
+  }
+  const ScreenImageHeader& header = *picture.header;
+  const std::size_t available = file.size() - kScreenImageHeaderBytes;
   PictureReport report;
   std::string& text = report.text;
   text += name + ": screen image file of " + std::to_string(file.size()) + " bytes\n";
-  text +=
-      "  kind marker  " + Hex(header->kindMarker, 2) + "h" +
-      (header->kindMarker == kScreenImageKindMarker ? "" : " (the loader does not look at it)") +
-      "\n";
-  text += "  segment      " + Hex(header->segment, 4) + "h\n";
-  text += "  offset       " + Hex(header->offset, 4) + "h\n";
-  text += "  length       " + std::to_string(header->length) + " bytes (" + Hex(header->length, 4) +
+  text += "  kind marker  " + Hex(header.kindMarker, 2) + "h" +
+          (header.kindMarker == kScreenImageKindMarker ? "" : " (the loader does not look at it)") +
+          "\n";
+  text += "  segment      " + Hex(header.segment, 4) + "h\n";
+  text += "  offset       " + Hex(header.offset, 4) + "h\n";
+  text += "  length       " + std::to_string(header.length) + " bytes (" + Hex(header.length, 4) +
           "h)\n";
-  if (header->length > 0) {
-    text += "  address      " + Hex(header->AddressOf(0), 5) + "h to " +
-            Hex(header->AddressOf(header->length - 1u), 5) + "h\n";
+  if (header.length > 0) {
+    text += "  address      " + Hex(header.AddressOf(0), 5) + "h to " +
+            Hex(header.AddressOf(header.length - 1u), 5) + "h\n";
   }
-  const Coverage coverage = Cover(*header, loaded);
-  text += "  covers       " + DescribeCoverage(coverage) + "\n";
-  if (available > header->length) {
-    text += "  after data   " + std::to_string(available - header->length) + " bytes, never read\n";
+  text += "  covers       " + DescribeCoverage(picture.coverage) + "\n";
+  if (available > header.length) {
+    text += "  after data   " + std::to_string(available - header.length) + " bytes, never read\n";
   }
-  const CellGrid cells = LoadPicture(file).cells;
-  const std::vector<Figure> figures = FindFigures(cells);
+  const std::vector<Figure> figures = FindFigures(picture.cells);
   text += "  figures      " + ListFigures(figures) + "\n";
-
-  if (available < header->length) {
-    report.warnings.push_back(name + ": offset " + std::to_string(file.size()) +
-                              ": the data is short, " + std::to_string(available) + " of " +
-                              std::to_string(header->length) +
-                              " bytes; the show loads them and then ends with " + ErrorName(54));
-  }
-  if (coverage.offScreen > 0) {
-    report.warnings.push_back(name + ": " + std::to_string(coverage.offScreen) +
-                              " data bytes land outside the text screen (B8000h to B8F9Fh); "
-                              "the show does not show them");
-  }
-  WarnAboutFigures(name, cells, figures, report.warnings);
+  report.warnings = LoadWarnings(name, file, picture);
+  WarnAboutFigures(name, picture.cells, figures, report.warnings);
   return report;
+}
+
+PictureReport DescribePicture(const std::string& name, ByteView file) {
+  return DescribePicture(name, file, LoadPicture(file));
 }
 
 }  // namespace velqua

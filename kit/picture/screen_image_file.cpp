@@ -1,13 +1,12 @@
 #include "kit/picture/screen_image_file.h"
 
-#include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
+#include <algorithm>
 
 namespace velqua {
 
 namespace {
 
-constexpr ByteView kPictureName = "PICTURE.SCR";
+constexpr int kBadFileMode = 54;  // the loader's error for a file cut short
 
 std::uint16_t Word(ByteView bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
@@ -44,13 +43,31 @@ ByteString MakeScreenImage(const CellGrid& cells) {
 }
 
 LoadedPicture LoadPicture(ByteView file) {
-  VirtualMachine machine;
-  machine.streams.inputIsConsole = false;  // no key prompt after an error report
-  machine.files.entries[std::string(kPictureName)].bytes = ByteString(file);
-  Platform platform = machine.MakePlatform();
-  Console console(platform);
-  console.lifetime.StartProgram([&console] { console.image.LoadScreenImage(kPictureName); });
-  return {console.screen.Cells(), console.lifetime.pendingError.value_or(0)};
+  LoadedPicture picture;
+  picture.header = ReadScreenImageHeader(file);
+  if (!picture.header) {
+    picture.errorCode = kBadFileMode;
+    return picture;
+  }
+  const std::size_t available = file.size() - kScreenImageHeaderBytes;
+  picture.loaded =
+      static_cast<std::uint32_t>(std::min<std::size_t>(available, picture.header->length));
+  picture.errorCode = available < picture.header->length ? kBadFileMode : 0;
+  Coverage& coverage = picture.coverage;
+  for (std::uint32_t k = 0; k < picture.loaded; k++) {
+    const std::uint32_t address = picture.header->AddressOf(k);
+    if (address < kTextScreenAddress || address >= kTextScreenAddress + kTextScreenBytes) {
+      coverage.offScreen++;
+      continue;
+    }
+    const std::uint32_t screenByte = address - kTextScreenAddress;
+    coverage.firstOnScreen = coverage.firstOnScreen.value_or(screenByte);
+    coverage.lastOnScreen = screenByte;
+    Cell& cell = picture.cells[screenByte / 2];
+    (screenByte % 2 == 0 ? cell.character : cell.attribute) =
+        static_cast<std::uint8_t>(file[kScreenImageHeaderBytes + k]);
+  }
+  return picture;
 }
 
 }  // namespace velqua

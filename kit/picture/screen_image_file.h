@@ -1,5 +1,6 @@
-// Screen image files as the kit makes and reads them. Loading goes through
-// the show's own loader, so that a picture looks here as it does in the show.
+// Screen image files as the kit makes and reads them. Loading puts the data
+// bytes where the show's loader puts them (console/screen_image.h), in one
+// pass over the file that also tells which cells they cover.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +34,22 @@ std::optional<ScreenImageHeader> ReadScreenImageHeader(ByteView file);
 // The whole colour text screen: B800h:0000h, 4000 bytes.
 ByteString MakeScreenImage(const CellGrid& cells);
 
-struct LoadedPicture {
-  CellGrid cells;     // a blank grey-on-black screen where nothing landed
-  int errorCode = 0;  // the run-time error the show would end with, or 0
+// Where the data bytes that the loader reads land.
+struct Coverage {
+  std::optional<std::uint32_t> firstOnScreen, lastOnScreen;  // 0 to 3999
+  std::uint32_t offScreen = 0;
 };
 
-// The show's loader, run on a blank screen of a machine of our own.
+struct LoadedPicture {
+  CellGrid cells;                           // a blank grey-on-black screen where nothing landed
+  int errorCode = 0;                        // the run-time error the show would end with, or 0
+  std::optional<ScreenImageHeader> header;  // none when the file is shorter
+  std::uint32_t loaded = 0;                 // data bytes read: the length, or fewer
+  Coverage coverage;
+};
+
+// What the show's loader leaves on a blank screen: the bytes on the text
+// screen in its cells, error 54 for a header or data cut short.
 LoadedPicture LoadPicture(ByteView file);
 
 }  // namespace velqua

@@ -18,6 +18,7 @@ declare -A max_len=(
   [fuzz_music_refs]=1024
   [fuzz_key_decoder]=256
   [fuzz_art_readers]=20000
+  [fuzz_page_picture]=20000
 )
 
 targets=("$@")

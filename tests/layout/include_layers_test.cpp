@@ -47,10 +47,8 @@ const Layer kLayers[] = {
     {"kit/art", true, {"kit", "console", "platform", "platform/terminal"}},
     // The outputs hold back the signals of the POSIX platform's catalogue.
     {"kit/files", false, {"kit", "console", "platform/posix"}},
-    {"kit/picture",
-     false,
-     {"kit", "kit/art", "kit/files", "console", "platform", "platform/terminal",
-      "platform/virtual"}},
+    // A picture read once, the loader's placing its own: no machine, no file.
+    {"kit/picture", true, {"kit", "kit/art", "console", "platform", "platform/terminal"}},
     {"kit/music",
      false,
      {"kit", "kit/picture", "kit/files", "show", "console", "platform", "platform/virtual",

@@ -7,6 +7,8 @@
 #include "kit/art/ansi_art_reader.h"
 #include "kit/art/ansi_art_writer.h"
 #include "kit/art/pc_palette.h"
+#include "platform/terminal/pc_charset.h"
+#include "tests/unit/platform/terminal/vterm_screen.h"
 
 namespace velqua {
 namespace {
@@ -40,7 +42,7 @@ void PrintTo(const FixtureCase& c, std::ostream* out) {
   *out << c.file;
 }
 
-class AnsiArtFixtures : public testing::TestWithParam<FixtureCase> {};
+class AnsiArtFixtures : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(AnsiArtFixtures, ReadsOntoTheTextScreen) {
   const FixtureCase& c = GetParam();
@@ -58,7 +60,7 @@ TEST_P(AnsiArtFixtures, ReadsOntoTheTextScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kit, AnsiArtFixtures,
-    testing::Values(
+    ::testing::Values(
         // bold yellow on blue; red; blink red on green; reset; reverse; bright
         // foreground 93; bright background 104 as bit 7
         FixtureCase{"colours.ans",
@@ -90,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {4, 12, 'S', 7},
                      {4, 13, 'T', 7},
                      {25, 80, '!', 7}}},
-        // 85 characters wrap into row 2; a full row and CR LF make no empty
-        // row; 30 rows written, 25 kept
+        // 85 characters wrap into row 2; in art for terminals (ASCII, LF
+        // line ends) a full row and a line end make no empty row; 30 rows
+        // written, 25 kept
         FixtureCase{"wrap.ans",
                     30,
                     0,
@@ -113,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the same bytes without iCE: blink, the same attribute bytes
         FixtureCase{
             "sauce_plain.ans", 1, 0, 0, {{1, 1, 'B', 0xC7}, {1, 2, 'K', 0xD7}, {1, 3, ' ', 7}}}),
-    [](const testing::TestParamInfo<FixtureCase>& param) {
+    [](const ::testing::TestParamInfo<FixtureCase>& param) {
       std::string name = param.param.file;
       return name.substr(0, name.find('.'));
     });
@@ -229,16 +232,17 @@ TEST(AnsiArtWriter, Utf8ForTerminals) {
   }
   const WrittenArt art = WriteAnsiArt(cells, ArtCharacters::Utf8);
   EXPECT_TRUE(art.blanked.empty());
-  const std::string start = "\x1b[0m\x1b[93m\u266A\x1b[44;5m\u2588\x1b[25m \x1b[0m\r\n--";
+  const std::string start = "\x1b[0m\x1b[93m\u266A\x1b[44;5m\u2588\x1b[25m \x1b[0m\n--";
   EXPECT_EQ(art.text.substr(0, start.size()), start);
-  EXPECT_NE(art.text.find(std::string(80, '-') + "\r\n\r\n"), std::string::npos);
-  const std::string end = "\r\n\r\n\x1b[0m\r\n";
+  EXPECT_NE(art.text.find(std::string(80, '-') + "\n\n"), std::string::npos);
+  const std::string end = "\n\n\x1b[0m\n";
   EXPECT_EQ(art.text.substr(art.text.size() - end.size()), end);
   std::size_t lineEnds = 0;
-  for (std::size_t at = 0; (at = art.text.find("\r\n", at)) != std::string::npos; at++) {
+  for (std::size_t at = 0; (at = art.text.find('\n', at)) != std::string::npos; at++) {
     lineEnds++;
   }
-  EXPECT_EQ(lineEnds, 25u);  // the full row 2 is ended too
+  EXPECT_EQ(lineEnds, 25u);                           // the full row 2 is ended too
+  EXPECT_EQ(art.text.find('\r'), std::string::npos);  // art for terminals ends its lines with LF
 }
 
 TEST(AnsiArtUtf8, WhatToAnsWritesForATerminalReadsBackCellForCell) {
@@ -383,6 +387,93 @@ TEST(AnsiArtNotes, ALongSequenceIsQuotedShort) {
   const AnsiArt art = ReadAnsiArt("\x1b[" + Repeated("1;", 1000) + "Z");
   ASSERT_EQ(art.notes.size(), 1u);
   EXPECT_EQ(art.notes[0].text, "sequence ESC[1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;1;... ignored");
+}
+
+}  // namespace
+}  // namespace velqua
+
+namespace velqua {
+namespace {
+
+ByteString Times(std::string_view piece, int times) {
+  ByteString bytes;
+  for (int i = 0; i < times; i++) {
+    bytes += piece;
+  }
+  return bytes;
+}
+
+// What a terminal shows of the bytes, written by a program to the terminal
+// (whose output processing makes each LF a CR LF), as the kit's cells.
+CellGrid AsATerminalShowsIt(ByteView art) {
+  testing::VtermScreen terminal(kScreenRows, kScreenColumns);
+  std::string written;
+  for (const char c : art) {
+    written += c == '\n' ? "\r\n" : std::string(1, c);
+  }
+  terminal.Feed(written);
+  CellGrid cells{};
+  for (int row = 1; row <= kScreenRows; row++) {
+    for (int column = 1; column <= kScreenColumns; column++) {
+      const char32_t seen = terminal.At(row, column).character;
+      const auto code = UnicodeToPcCharacter(seen == 0 ? U' ' : seen);
+      cells[static_cast<std::size_t>(CellIndex(row, column))].character = code ? *code : '?';
+    }
+  }
+  return cells;
+}
+
+// A character written in the last column, then a character, a cursor move,
+// CR LF or LF: in the PC's art (the PC set, CR LF, a SAUCE record) the
+// cursor has moved to the next row at once, as ansilove places it
+// (tests/e2e/kit/test_kit_wrap_as_ansilove.sh holds these cases against
+// ansilove itself); in art for terminals (UTF-8, ASCII with LF) the wrap
+// waits for the next character, as the terminal itself shows it.
+TEST(AnsiArtWrap, ThePcsArtWrapsAtOnceArtForTerminalsAsATerminalDoes) {
+  const struct {
+    const char* name;
+    ByteString fullRow;  // 80 characters
+    const char* end;     // of the file
+    bool atOnce;
+  } worlds[] = {
+      {"PC set", Times("\xDB", 80), "", true},
+      {"ASCII with CR LF", Times("#", 80), "\r\n", true},
+      {"UTF-8", Times("\u2588", 80), "", false},
+      {"ASCII with LF", Times("#", 80), "\n", false},
+  };
+  const struct {
+    const char* name;
+    const char* then;  // after the full row, ending in the character placed
+    int pcRow, pcColumn, terminalRow, terminalColumn;
+  } cases[] = {
+      {"a character", "X", 2, 1, 2, 1},
+      {"a cursor move", "\x1b[5CX", 2, 6, 1, 80},
+      {"CR LF", "\r\nB", 3, 1, 2, 1},
+      {"LF", "\nB", 3, 1, 2, 1},
+  };
+  for (const auto& world : worlds) {
+    for (const auto& c : cases) {
+      const ByteString bytes = world.fullRow + c.then + world.end;
+      const std::string name = std::string(world.name) + ": " + c.name;
+      if (!world.atOnce && std::string_view(world.end) == "\n" && bytes.find('\r') != bytes.npos) {
+        continue;  // a CR LF makes it art of the PC's
+      }
+      const AnsiArt art = ReadAnsiArt(bytes);
+      EXPECT_EQ(art.wrapsAtOnce, world.atOnce) << name;
+      const int row = world.atOnce ? c.pcRow : c.terminalRow;
+      const int column = world.atOnce ? c.pcColumn : c.terminalColumn;
+      EXPECT_EQ(At(art, row, column).character,
+                static_cast<std::uint8_t>(std::string_view(c.then).back()))
+          << name;
+      if (!world.atOnce) {
+        const CellGrid shown = AsATerminalShowsIt(bytes);
+        for (int k = 0; k < kScreenCells; k++) {
+          const auto i = static_cast<std::size_t>(k);
+          ASSERT_EQ(art.cells[i].character, shown[i].character) << name << ", cell " << k;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

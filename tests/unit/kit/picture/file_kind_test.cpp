@@ -46,3 +46,41 @@ TEST(FileKind, WhatAFileIsFoundByItsContent) {
 
 }  // namespace
 }  // namespace velqua
+
+namespace velqua {
+namespace {
+
+// A mark in the content first (nothing in it, the XBin id, a SAUCE record,
+// the screen image's marker), the name's end second, a guess from the bytes
+// last.
+TEST(FileKind, TheContentsMarkFirstThenTheNameThenAGuess) {
+  ByteString sauceBin = "AB\x1aSAUCE00" + ByteString(87, ' ') + ByteString("\x05\x28", 2);
+  sauceBin += ByteString(32, '\0');
+  const struct {
+    const char* name;
+    ByteString file;
+    FileKind kind;
+    KindEvidence evidence;
+  } rows[] = {
+      {"EMPTY.SCR", "", FileKind::Empty, KindEvidence::Mark},
+      {"LOGO.SCR", "XBIN\x1a\x50", FileKind::XBin, KindEvidence::Mark},
+      {"art.ans", "\xFD" + sauceBin, FileKind::BinaryText, KindEvidence::Mark},
+      {"art.ans", MakeScreenImage(CellGrid{}), FileKind::ScreenImage, KindEvidence::Mark},
+      {"NOMARK.SCR", ByteString("\0\0\xB8\0\0\xA0\x0F", 7), FileKind::ScreenImage,
+       KindEvidence::Name},
+      {"ansi.scr", "\x1b[1mHI", FileKind::ScreenImage, KindEvidence::Name},
+      {"dump.BIN", "A\x1e\x1b[", FileKind::BinaryText, KindEvidence::Name},
+      {"cut.xb", "XBI", FileKind::XBin, KindEvidence::Name},
+      {"scr", "\x1b[1mHI", FileKind::AnsiArt, KindEvidence::Guess},
+      {"notes.txt", "hello\n", FileKind::Text, KindEvidence::Guess},
+      {"photo.png", ByteString("\x89PNG\r\n\x1a\n\0", 9), FileKind::Other, KindEvidence::Guess},
+  };
+  for (const auto& row : rows) {
+    const PictureKind kind = KindOfPicture(row.name, row.file);
+    EXPECT_EQ(kind.kind, row.kind) << row.name;
+    EXPECT_EQ(kind.evidence, row.evidence) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace velqua
