@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 #include "show/show.h"
 
 namespace velqua {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 #include "show/show.h"
 
 namespace velqua {

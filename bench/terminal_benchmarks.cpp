@@ -10,7 +10,7 @@
 
 #include "console/console.h"
 #include "platform/posix/posix_keyboard.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 
 namespace velqua {
 namespace {

@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "platform/audio/offline_tone_output.h"
 #include "platform/posix/posix_machine.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 
 namespace velqua {
 

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "kit/picture/screen_image_file.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 #include "show/show.h"
 
 namespace velqua {

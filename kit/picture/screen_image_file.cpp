@@ -1,7 +1,7 @@
 #include "kit/picture/screen_image_file.h"
 
 #include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 
 namespace velqua {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 #include "tests/fuzz/fuzz_tone_output.h"
 
 namespace velqua::fuzz {

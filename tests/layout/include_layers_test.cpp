@@ -30,14 +30,14 @@ const Layer kLayers[] = {
     {"platform", true, {}},
     {"platform/terminal", true, {"platform"}},
     {"platform/audio", true, {"platform"}},
-    {"platform/virtual", true, {"platform"}},
+    {"platform/simulated", true, {"platform"}},
     {"platform/posix", false, {"platform", "platform/terminal"}},
     // The sound threads leave to the show's thread the signals the POSIX
     // platform's catalogue lists.
     {"platform/sdl", false, {"platform", "platform/audio", "platform/posix"}},
     // The browser: the page's bridge (emscripten) and the tick schedule the
     // virtual machine keeps; compat/ holds the C++ library's stand-ins.
-    {"platform/web", false, {"platform", "platform/virtual"}},
+    {"platform/web", false, {"platform", "platform/simulated"}},
     {"platform/web/compat", true, {}},
     {"console", true, {"platform"}},
     {"show", true, {"console", "platform"}},
@@ -50,28 +50,28 @@ const Layer kLayers[] = {
     {"kit/picture",
      false,
      {"kit", "kit/art", "kit/files", "console", "platform", "platform/terminal",
-      "platform/virtual"}},
+      "platform/simulated"}},
     {"kit/music",
      false,
-     {"kit", "kit/picture", "kit/files", "show", "console", "platform", "platform/virtual",
+     {"kit", "kit/picture", "kit/files", "show", "console", "platform", "platform/simulated",
       "platform/audio", "platform/sdl"}},
     {"kit/raster",
      true,
-     {"kit/art", "console", "platform", "platform/terminal", "platform/virtual"}},
+     {"kit/art", "console", "platform", "platform/terminal", "platform/simulated"}},
     {"kit/media",
      false,
-     {"kit", "kit/raster", "kit/music", "show", "console", "platform", "platform/virtual",
+     {"kit", "kit/raster", "kit/music", "show", "console", "platform", "platform/simulated",
       "platform/terminal", "platform/audio"}},
     {"kit/cli",
      false,
      {"kit", "kit/art", "kit/files", "kit/picture", "kit/music", "kit/raster", "kit/media", "show",
-      "console", "platform", "platform/virtual", "platform/terminal", "platform/audio",
+      "console", "platform", "platform/simulated", "platform/terminal", "platform/audio",
       "platform/posix"}},
     // The web edition's entry points: the show on the web platform, the
     // kit's readers and recorders, the worklet's synthesis.
     {"web",
      false,
-     {"platform", "platform/web", "platform/virtual", "platform/terminal", "platform/audio",
+     {"platform", "platform/web", "platform/simulated", "platform/terminal", "platform/audio",
       "console", "show", "kit", "kit/art", "kit/picture", "kit/music", "kit/raster", "kit/media"}},
 };
 
