@@ -50,7 +50,7 @@ LoadedPicture LoadPicture(ByteView file) {
   Platform platform = machine.MakePlatform();
   Console console(platform);
   console.lifetime.StartProgram([&console] { console.image.LoadScreenImage(kPictureName); });
-  return {console.screen.Cells(), console.lifetime.pendingError.value_or(0)};
+  return {console.screen.Cells(), console.lifetime.pendingError().value_or(0)};
 }
 
 }  // namespace velqua

@@ -41,7 +41,7 @@ inline void RunPlayMusic(const std::function<ByteString(VariableRegistry&)>& pre
     Check(console.queue.waitingNotes() >= 0 &&
           console.queue.waitingNotes() <= NoteQueue::kCapacity);
   });
-  const int error = console.lifetime.pendingError.value_or(0);
+  const int error = console.lifetime.pendingError().value_or(0);
   Check(error == 0 || error == 5 || error == 7 || error == 13);
   Check(console.queue.waitingNotes() == 0);  // the end drops what is queued
 }

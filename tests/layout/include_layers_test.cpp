@@ -36,12 +36,15 @@ const Layer kLayers[] = {
     // platform's catalogue lists.
     {"platform/sdl", false, {"platform", "platform/audio", "platform/posix"}},
     // The browser: the page's bridge (emscripten) and the tick schedule the
-    // virtual machine keeps; compat/ holds the C++ library's stand-ins.
+    // simulated machine keeps; compat/ holds the C++ library's stand-ins.
     {"platform/web", false, {"platform", "platform/simulated"}},
     {"platform/web/compat", true, {}},
     {"console", true, {"platform"}},
     {"show", true, {"console", "platform"}},
-    {"app", false, {"show", "console", "platform", "platform/posix", "platform/sdl"}},
+    // The one place a show is put together: the console and the show over
+    // any machine's parts, the simulated machine's scene.
+    {"stage", true, {"show", "console", "platform", "platform/simulated"}},
+    {"app", false, {"stage", "show", "platform", "platform/posix", "platform/sdl"}},
     {"", false, {"app"}},  // main.cpp
     {"kit", true, {}},     // what every kit job shares: how a command fails
     {"kit/art", true, {"kit", "console", "platform", "platform/terminal"}},
@@ -53,26 +56,26 @@ const Layer kLayers[] = {
       "platform/simulated"}},
     {"kit/music",
      false,
-     {"kit", "kit/picture", "kit/files", "show", "console", "platform", "platform/simulated",
+     {"kit", "kit/picture", "kit/files", "stage", "console", "platform", "platform/simulated",
       "platform/audio", "platform/sdl"}},
     {"kit/raster",
      true,
      {"kit/art", "console", "platform", "platform/terminal", "platform/simulated"}},
     {"kit/media",
      false,
-     {"kit", "kit/raster", "kit/music", "show", "console", "platform", "platform/simulated",
+     {"kit", "kit/raster", "kit/music", "stage", "console", "platform", "platform/simulated",
       "platform/terminal", "platform/audio"}},
     {"kit/cli",
      false,
-     {"kit", "kit/art", "kit/files", "kit/picture", "kit/music", "kit/raster", "kit/media", "show",
-      "console", "platform", "platform/simulated", "platform/terminal", "platform/audio",
-      "platform/posix"}},
+     {"kit", "kit/art", "kit/files", "kit/picture", "kit/music", "kit/raster", "kit/media", "stage",
+      "console", "platform", "platform/simulated", "platform/posix"}},
     // The web edition's entry points: the show on the web platform, the
     // kit's readers and recorders, the worklet's synthesis.
     {"web",
      false,
      {"platform", "platform/web", "platform/simulated", "platform/terminal", "platform/audio",
-      "console", "show", "kit", "kit/art", "kit/picture", "kit/music", "kit/raster", "kit/media"}},
+      "console", "show", "stage", "kit/art", "kit/picture", "kit/music", "kit/raster",
+      "kit/media"}},
 };
 
 // Files of a pure folder that are not part of its library: the font
@@ -195,6 +198,48 @@ TEST(IncludeLayers, EveryFolderOfSourcesHasItsRow) {
   }
 }
 
+// "FILE:LINE: what it builds" for every place outside the stage that puts
+// a show together itself: a console, a show or a lifetime of its own, or a
+// program started on one. The console and the show define them; the
+// stage is the one place that builds them for a caller.
+std::vector<std::string> AssemblyOutsideTheStage(const fs::path& root,
+                                                 std::span<const Layer> layers,
+                                                 const std::set<std::string>& exempt) {
+  static const std::regex builds(R"(\b(Console|Show|Lifetime)\s+\w+\s*[({]|\bStartProgram\s*\()");
+  const std::set<std::string> owners = {"console", "show", "stage"};
+  std::vector<std::string> places;
+  for (const Layer& layer : layers) {
+    if (owners.count(layer.folder) != 0 || !fs::is_directory(root / layer.folder)) {
+      continue;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / layer.folder)) {
+      const std::string name = fs::relative(entry.path(), root).generic_string();
+      if (!entry.is_regular_file() || !IsSource(entry.path()) || exempt.count(name) != 0) {
+        continue;
+      }
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); number++) {
+        std::smatch match;
+        if (std::regex_search(line, match, builds)) {
+          places.push_back(name + ":" + std::to_string(number) + ": " + match[0].str());
+        }
+      }
+    }
+  }
+  return places;
+}
+
+// The picture loader runs the show's loader alone, on a console of its own
+// that no show stands on.
+const std::set<std::string> kOwnConsoles = {"kit/picture/screen_image_file.cpp"};
+
+TEST(IncludeLayers, OnlyTheStagePutsAShowTogether) {
+  const std::vector<std::string> places =
+      AssemblyOutsideTheStage(VELQUA_SOURCE_DIR, kLayers, kOwnConsoles);
+  EXPECT_TRUE(places.empty()) << Lines(places);
+}
+
 // The check itself, on a tree of a few files with one fault of each kind.
 TEST(IncludeLayers, UpwardIncludesAndSystemHeadersInPureLayersAreFound) {
   std::string pattern = (fs::temp_directory_path() / "velqua-layers-XXXXXX").string();
@@ -228,6 +273,39 @@ TEST(IncludeLayers, UpwardIncludesAndSystemHeadersInPureLayersAreFound) {
       "show/show.h:2: includes platform/posix/tty.h",
   };
   EXPECT_EQ(faults, expected);
+  fs::remove_all(root);
+}
+
+// The assembly check on a small tree: each way of building one is found
+// outside the stage, none inside it.
+TEST(IncludeLayers, AShowPutTogetherOutsideTheStageIsFound) {
+  std::string pattern = (fs::temp_directory_path() / "velqua-stage-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  const struct {
+    const char* file;
+    const char* text;
+  } files[] = {
+      {"stage/stage.cpp", "Console console(platform);\nShow show{console};\n"},
+      {"app/run.cpp", "  Console console(platform);\n  Console& other = console;\n"},
+      {"web/page.cpp", "Show show{console};\nreturn console.lifetime.StartProgram(main);\n"},
+      {"kit/rig.h", "  Lifetime lifetime(platform);\n"},
+  };
+  for (const auto& file : files) {
+    fs::create_directories((root / file.file).parent_path());
+    std::ofstream(root / file.file) << file.text;
+  }
+  const Layer layers[] = {
+      {"stage", true, {}}, {"app", false, {}}, {"web", false, {}}, {"kit", true, {}}};
+  std::vector<std::string> places = AssemblyOutsideTheStage(root, layers, {});
+  std::sort(places.begin(), places.end());
+  const std::vector<std::string> expected = {
+      "app/run.cpp:1: Console console(",
+      "kit/rig.h:1: Lifetime lifetime(",
+      "web/page.cpp:1: Show show{",
+      "web/page.cpp:2: StartProgram(",
+  };
+  EXPECT_EQ(places, expected);
   fs::remove_all(root);
 }
 
