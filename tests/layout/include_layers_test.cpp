@@ -12,6 +12,7 @@
 #include <regex>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -240,32 +241,51 @@ TEST(IncludeLayers, OnlyTheStagePutsAShowTogether) {
   EXPECT_TRUE(places.empty()) << Lines(places);
 }
 
+struct TreeFile {
+  const char* file;
+  const char* text;
+};
+
+// A source tree of a few files in a folder of its own, gone with the test.
+class ScratchTree {
+ public:
+  explicit ScratchTree(std::span<const TreeFile> files) {
+    std::string pattern = (fs::temp_directory_path() / "velqua-layers-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("no scratch folder");
+    }
+    root_ = pattern;
+    for (const TreeFile& file : files) {
+      fs::create_directories((root_ / file.file).parent_path());
+      std::ofstream(root_ / file.file) << file.text;
+    }
+  }
+  ~ScratchTree() { fs::remove_all(root_); }
+  ScratchTree(const ScratchTree&) = delete;
+  ScratchTree& operator=(const ScratchTree&) = delete;
+  const fs::path& root() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
 // The check itself, on a tree of a few files with one fault of each kind.
 TEST(IncludeLayers, UpwardIncludesAndSystemHeadersInPureLayersAreFound) {
-  std::string pattern = (fs::temp_directory_path() / "velqua-layers-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
-  const struct {
-    const char* file;
-    const char* text;
-  } files[] = {
+  const TreeFile files[] = {
       {"platform/cells.h", "#include <array>\n"},
       {"console/screen.h", "#include \"platform/cells.h\"\n#include \"show/show.h\"\n"},
       {"show/show.h", "#include \"console/screen.h\"\n  #  include \"platform/posix/tty.h\"\n"},
       {"show/flow.cpp", "#include \"show/show.h\"\n#include <unistd.h>\n#include <vector>\n"},
       {"platform/posix/tty.h", "#include <termios.h>\n#include \"platform/cells.h\"\n"},
   };
-  for (const auto& file : files) {
-    fs::create_directories((root / file.file).parent_path());
-    std::ofstream(root / file.file) << file.text;
-  }
+  const ScratchTree tree(files);
   const Layer layers[] = {
       {"platform", true, {}},
       {"platform/posix", false, {"platform"}},
       {"console", true, {"platform"}},
       {"show", true, {"console", "platform"}},
   };
-  std::vector<std::string> faults = LayerFaults(root, layers);
+  std::vector<std::string> faults = LayerFaults(tree.root(), layers);
   std::sort(faults.begin(), faults.end());
   const std::vector<std::string> expected = {
       "console/screen.h:2: includes show/show.h",
@@ -273,31 +293,21 @@ TEST(IncludeLayers, UpwardIncludesAndSystemHeadersInPureLayersAreFound) {
       "show/show.h:2: includes platform/posix/tty.h",
   };
   EXPECT_EQ(faults, expected);
-  fs::remove_all(root);
 }
 
 // The assembly check on a small tree: each way of building one is found
 // outside the stage, none inside it.
 TEST(IncludeLayers, AShowPutTogetherOutsideTheStageIsFound) {
-  std::string pattern = (fs::temp_directory_path() / "velqua-stage-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
-  const struct {
-    const char* file;
-    const char* text;
-  } files[] = {
+  const TreeFile files[] = {
       {"stage/stage.cpp", "Console console(platform);\nShow show{console};\n"},
       {"app/run.cpp", "  Console console(platform);\n  Console& other = console;\n"},
       {"web/page.cpp", "Show show{console};\nreturn console.lifetime.StartProgram(main);\n"},
       {"kit/rig.h", "  Lifetime lifetime(platform);\n"},
   };
-  for (const auto& file : files) {
-    fs::create_directories((root / file.file).parent_path());
-    std::ofstream(root / file.file) << file.text;
-  }
+  const ScratchTree tree(files);
   const Layer layers[] = {
       {"stage", true, {}}, {"app", false, {}}, {"web", false, {}}, {"kit", true, {}}};
-  std::vector<std::string> places = AssemblyOutsideTheStage(root, layers, {});
+  std::vector<std::string> places = AssemblyOutsideTheStage(tree.root(), layers, {});
   std::sort(places.begin(), places.end());
   const std::vector<std::string> expected = {
       "app/run.cpp:1: Console console(",
@@ -306,7 +316,6 @@ TEST(IncludeLayers, AShowPutTogetherOutsideTheStageIsFound) {
       "web/page.cpp:2: StartProgram(",
   };
   EXPECT_EQ(places, expected);
-  fs::remove_all(root);
 }
 
 }  // namespace
