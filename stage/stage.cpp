@@ -1,5 +1,6 @@
 #include "stage/stage.h"
 
+#include <stdexcept>
 #include <utility>
 
 namespace velqua {
@@ -27,11 +28,22 @@ Stage::Stage(const Platform& machine, StageOptions options)
       show_(console_) {}
 
 int Stage::PlayShow() {
+  BeginOnce();
   return console_.lifetime.StartProgram([this] { show_.ShowLogo(); });
 }
 
 int Stage::Run(const std::function<void(Console&)>& mainProcedure) {
+  BeginOnce();
   return console_.lifetime.StartProgram([this, &mainProcedure] { mainProcedure(console_); });
+}
+
+// The lifetime's end steps have run: a second start would find the
+// services ended and skip its own end.
+void Stage::BeginOnce() {
+  if (begun_) {
+    throw std::logic_error("a stage plays one program; build another for the next");
+  }
+  begun_ = true;
 }
 
 }  // namespace velqua

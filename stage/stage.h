@@ -49,6 +49,8 @@ class Stage {
   // Another main procedure on the same console and frame: a picture drawn
   // as the show's loader draws it, a string of music played.
   int Run(const std::function<void(Console&)>& mainProcedure);
+  // A program runs once on its console: a second PlayShow or Run throws
+  // std::logic_error.
 
   // The run-time error the program ended with, or 0.
   int errorCode() const { return console_.lifetime.pendingError().value_or(0); }
@@ -58,9 +60,12 @@ class Stage {
   const MusicPlayer& player() const { return console_.player; }
 
  private:
+  void BeginOnce();
+
   Platform platform_;
   Console console_;
   Show show_;
+  bool begun_ = false;
 };
 
 }  // namespace velqua

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,17 @@ TEST(Stage, RunPlaysOutTheMusicOnlyWhenAsked) {
                              : std::vector<std::uint16_t>{})
         << playOut;
   }
+}
+
+// The web page plays many shows: each on a stage of its own.
+TEST(Stage, AStagePlaysOnce) {
+  VirtualMachine machine;
+  const std::string picture = Picture().File();
+  SetScene(machine, {.picture = picture, .keys = {{0, PcKey{' ', 57}}}});
+  Stage stage(machine.MakePlatform(), Unattended());
+  EXPECT_EQ(stage.PlayShow(), 0);
+  EXPECT_THROW(stage.PlayShow(), std::logic_error);
+  EXPECT_THROW(stage.Run([](Console&) {}), std::logic_error);
 }
 
 }  // namespace
