@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -235,9 +236,13 @@ std::vector<std::string> AssemblyOutsideTheStage(const fs::path& root,
 // that no show stands on.
 const std::set<std::string> kOwnConsoles = {"kit/picture/screen_image_file.cpp"};
 
+// The program's folders, and the benchmarks, which time the show and the
+// console as the program runs them.
 TEST(IncludeLayers, OnlyTheStagePutsAShowTogether) {
+  std::vector<Layer> folders(std::begin(kLayers), std::end(kLayers));
+  folders.push_back({"bench", false, {}});
   const std::vector<std::string> places =
-      AssemblyOutsideTheStage(VELQUA_SOURCE_DIR, kLayers, kOwnConsoles);
+      AssemblyOutsideTheStage(VELQUA_SOURCE_DIR, folders, kOwnConsoles);
   EXPECT_TRUE(places.empty()) << Lines(places);
 }
 
