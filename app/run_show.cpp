@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 #include "app/picture_files.h"
-#include "console/console.h"
 #include "platform/posix/installed_picture.h"
 #include "platform/posix/posix_files.h"
 #include "platform/posix/posix_machine.h"
 #include "platform/sdl/sdl_tone_output.h"
-#include "show/show.h"
+#include "stage/stage.h"
 
 namespace velqua {
 
@@ -48,20 +48,19 @@ int PlayShow(PosixMachine& machine, const std::optional<std::string>& picture,
   SdlToneOutput tone;
   const Platform real = machine.MakePlatform(tone);
   PictureFiles files(real.files, picture);
-  Platform platform{real.display, real.keyboard,    real.streams, real.clock,
-                    files,        real.environment, real.tone};
-  Console console(platform);
+  StageOptions options;
+  options.parts.files = &files;
   // The hint comes straight after the report, so that it is there to
   // read while the key prompt waits.
-  console.lifetime.afterReport = [&files, &real] {
+  options.console.afterReport = [&files, &real] {
     if (files.PictureMissing()) {
       real.streams.WriteError(MissingPictureText(files, CurrentFolder(), InstalledPicture()));
     } else if (files.PictureThereButRefused() != 0) {
       real.streams.WriteError(RefusedPictureText(files));
     }
   };
-  Show show(console);
-  const int status = console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+  Stage stage(real, std::move(options));
+  const int status = stage.PlayShow();
   soundLeftBehind = tone.LeftWorkBehind();
   return status;
 }

@@ -5,32 +5,15 @@
 #include <cstdio>
 #include <numeric>
 
+#include "show/figure_frames.h"
+
 namespace velqua::bench {
 namespace {
 
-struct Frame {
-  int rowOffset;       // 0: the figure's cell, -1: the cell above
-  char leftCharacter;  // what the "<" animation writes; ">" exchanges slashes
-  int pausesBefore;    // pauses from the frame before
-};
-
-constexpr Frame kFrames[6] = {{0, '/', 0}, {-1, '\\', 1}, {0, ' ', 0},
-                              {0, '/', 3}, {-1, ' ', 0},  {0, '<', 1}};
-
-char ForFigure(char leftCharacter, bool left) {
-  if (left) {
-    return leftCharacter;
-  }
-  switch (leftCharacter) {
-    case '/':
-      return '\\';
-    case '\\':
-      return '/';
-    case '<':
-      return '>';
-    default:
-      return leftCharacter;
-  }
+// The pauses between a frame and the one before it: those that hold the
+// one before on the screen.
+int PausesBefore(std::size_t frame) {
+  return frame == 0 ? 0 : kLeftFigure[frame - 1].pauses;
 }
 
 std::uint32_t Normal(std::uint32_t character) {
@@ -129,10 +112,10 @@ bool AnimationTiming::IsNextFrame(const Change& change) const {
   if (!current_) {
     return false;
   }
-  const Frame& next = kFrames[current_->frameNanoseconds.size()];
+  const FigureAnimation& frames = current_->left ? kLeftFigure : kRightFigure;
+  const FigureFrame& next = frames[current_->frameNanoseconds.size()];
   return change.row == current_->row + next.rowOffset && change.column == current_->column &&
-         change.character ==
-             static_cast<std::uint32_t>(ForFigure(next.leftCharacter, current_->left));
+         change.character == static_cast<std::uint32_t>(static_cast<unsigned char>(next.text));
 }
 
 void AnimationTiming::OnChange(const Change& change, std::int64_t nanoseconds) {
@@ -169,9 +152,9 @@ void AnimationTiming::Complete() {
   const auto& t = current_->frameNanoseconds;
   int pauses = 0;
   for (std::size_t i = 1; i < t.size(); ++i) {
-    pauses += kFrames[i].pausesBefore;
+    pauses += PausesBefore(i);
     const double interval = static_cast<double>(t[i] - t[i - 1]) * 1e-6;
-    const double error = interval - kFrames[i].pausesBefore * kPauseSeconds * 1e3;
+    const double error = interval - PausesBefore(i) * kPauseSeconds * 1e3;
     intervalErrorsMs_.push_back(error);
     if (std::fabs(error) > 1.0) {
       char note[96];

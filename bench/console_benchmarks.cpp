@@ -6,9 +6,8 @@
 
 #include <functional>
 
-#include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
-#include "show/show.h"
+#include "platform/simulated/virtual_machine.h"
+#include "stage/stage.h"
 
 namespace velqua {
 namespace {
@@ -19,12 +18,8 @@ constexpr ByteView kPhraseOne = "O4D16O3A16F16A16F16D16O4D16O3A16F16A16F16D16E16
 // Runs body inside a started program on a fresh virtual machine.
 void WithConsole(const std::function<void(VirtualMachine&, Console&)>& body) {
   VirtualMachine machine;
-  Platform platform = machine.MakePlatform();
-  Console console(platform);
-  console.lifetime.StartProgram([&] {
-    body(machine, console);
-    console.lifetime.EndProgram();
-  });
+  Stage stage(machine.MakePlatform());
+  stage.Run([&](Console& console) { body(machine, console); });
 }
 
 // A tick in the middle of an entry, the case of 77 ticks in 78.

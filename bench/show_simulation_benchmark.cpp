@@ -7,9 +7,9 @@
 #include <iterator>
 #include <string>
 
-#include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
-#include "show/show.h"
+#include "platform/simulated/virtual_machine.h"
+#include "stage/simulated_scene.h"
+#include "stage/stage.h"
 
 namespace velqua {
 namespace {
@@ -30,13 +30,10 @@ void BM_WholeShow_Simulated(benchmark::State& state) {
   double simulatedSeconds = 0;
   for (auto _ : state) {
     VirtualMachine machine;
-    machine.files.entries[std::string(kPictureFileName)].bytes = picture;
-    machine.streams.outputIsConsole = false;                      // an error report ends it at once
-    machine.keyboard.Script(kLastKeyNanoseconds, PcKey{13, 28});  // should the tune not end it
-    Platform platform = machine.MakePlatform();
-    Console console(platform);
-    Show show(console);
-    console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+    // A key should the tune not end it; an error report ends it at once.
+    SetScene(machine, {.picture = picture, .keys = {{kLastKeyNanoseconds, PcKey{13, 28}}}});
+    Stage stage(machine.MakePlatform(), Unattended());
+    stage.PlayShow();
     if (!machine.streams.output.empty()) {
       state.SkipWithError(("the show reported: " + machine.streams.output).c_str());
       return;

@@ -8,9 +8,9 @@
 
 #include <memory>
 
-#include "console/console.h"
 #include "platform/posix/posix_keyboard.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
+#include "stage/stage.h"
 
 namespace velqua {
 namespace {
@@ -31,15 +31,11 @@ void BM_PollKey_NoKey_Terminal(benchmark::State& state) {
     TerminalDevice terminal(slave);  // closes the slave side
     PosixKeyboard keyboard(&terminal, -1, KeyDecoderOptions{});
     VirtualMachine machine;
-    Platform platform{machine.display, keyboard,      machine.streams,
-                      machine.clock,   machine.files, machine.environment,
-                      machine.tone};
-    Console console(platform);
-    console.lifetime.StartProgram([&] {
+    Stage stage(machine.MakePlatform(), {.parts = {.keyboard = &keyboard}});
+    stage.Run([&](Console& console) {
       for (auto _ : state) {
         benchmark::DoNotOptimize(console.keys.PollKey());
       }
-      console.lifetime.EndProgram();
     });
   }
   close(master);

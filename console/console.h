@@ -1,6 +1,8 @@
 // The console services, one instance each, over one platform.
 #pragma once
 
+#include <functional>
+
 #include "console/clock_random.h"
 #include "console/conversions.h"
 #include "console/key_poll.h"
@@ -15,9 +17,21 @@
 
 namespace velqua {
 
+// What the program around the console asks of it, fixed at its start.
+struct ConsoleOptions {
+  // The key prompt after a run-time error's report (see LifetimeOptions).
+  bool keyPrompt = true;
+  // What the program around the show adds after a run-time error's report.
+  std::function<void()> afterReport{};
+  // Whatever is queued when the program ends is played out to its last
+  // tick before the music stops, rather than dropped: a recording of
+  // music wants every note that was asked for.
+  bool playOutMusic = false;
+};
+
 class Console {
  public:
-  explicit Console(Platform& platform);
+  explicit Console(Platform& platform, ConsoleOptions options = {});
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -32,6 +46,10 @@ class Console {
   NoteQueue queue;
   MusicPlayer player;
   MusicEvent event;
+
+ private:
+  LifetimeHooks Slots(bool playOutMusic);
+  void PlayOutMusic();
 };
 
 }  // namespace velqua

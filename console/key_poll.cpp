@@ -58,7 +58,7 @@ KeyPoll::KeyPoll(Platform& platform, Lifetime& lifetime)
     : platform_(platform), lifetime_(lifetime) {}
 
 ByteString KeyPoll::PollKey(std::source_location) {
-  if (lifetime_.inputRedirected) {
+  if (lifetime_.inputRedirected()) {
     const InputLook look = platform_.streams.ReadInputByte();
     switch (look.kind) {
       case InputLook::Kind::Byte:

@@ -1,6 +1,7 @@
 #include "console/lifetime.h"
 
 #include <new>
+#include <utility>
 
 #include "console/error_messages.h"
 #include "console/visible_text.h"
@@ -35,7 +36,8 @@ int ExitCodeOf(int errorCode) {
 
 }  // namespace
 
-Lifetime::Lifetime(Platform& platform) : platform_(platform) {}
+Lifetime::Lifetime(Platform& platform, LifetimeHooks hooks, LifetimeOptions options)
+    : platform_(platform), hooks_(std::move(hooks)), options_(std::move(options)) {}
 
 int Lifetime::StartProgram(const std::function<void()>& mainProcedure) {
   try {
@@ -63,14 +65,14 @@ int Lifetime::StartProgram(const std::function<void()>& mainProcedure) {
 // have no counterpart here.
 void Lifetime::StartServices() {
   AnnounceSoftwareReals();
-  RunSlot(hooks.screenStart);
-  inputRedirected = !platform_.streams.InputIsConsole();
-  outputRedirected = !platform_.streams.OutputIsConsole();
+  RunSlot(hooks_.screenStart);
+  inputRedirected_ = !platform_.streams.InputIsConsole();
+  outputRedirected_ = !platform_.streams.OutputIsConsole();
   platform_.streams.SuspendBreak();
   breakSuspended_ = true;
   musicStarted_ = true;
-  RunSlot(hooks.musicStart);
-  RunSlot(hooks.eventStart);
+  RunSlot(hooks_.musicStart);
+  RunSlot(hooks_.eventStart);
 }
 
 // NO87 asks for real arithmetic in software; a value it holds is shown
@@ -92,20 +94,20 @@ void Lifetime::EndProgram() {
 }
 
 void Lifetime::RunError(int code, CallSite site) {
-  pendingError = code;
+  pendingError_ = code;
   WriteReport(code, site);
-  RunSlot(afterReport);
+  RunSlot(options_.afterReport);
   Terminate(ExitCodeOf(code));
 }
 
 void Lifetime::StartupError(std::uint16_t messageNumber) {
   platform_.streams.WriteOutput("\r\n" + std::string(MessageText(messageNumber)) + "\r\n");
-  terminating = true;
+  terminating_ = true;
   int exitCode = kStartupErrorExitCode;
   if (musicStarted_) {
-    RunEndSlot(hooks.musicEnd, exitCode);
+    RunEndSlot(hooks_.musicEnd, exitCode);
   }
-  RunEndSlot(hooks.screenEnd, exitCode);
+  RunEndSlot(hooks_.screenEnd, exitCode);
   if (breakSuspended_) {
     platform_.streams.RestoreBreak();
   }
@@ -150,16 +152,16 @@ void Lifetime::RunEndSlot(const std::function<void()>& slot, int& exitCode) {
 }
 
 void Lifetime::Terminate(int exitCode) {
-  if (terminating) {
+  if (terminating_) {
     // A failure inside the termination itself: back to the step it broke.
     throw ProgramEnd{exitCode};
   }
-  terminating = true;
-  RunEndSlot(hooks.musicEnd, exitCode);
-  if (pendingError && !inputRedirected && !outputRedirected) {
+  terminating_ = true;
+  RunEndSlot(hooks_.musicEnd, exitCode);
+  if (pendingError_ && options_.keyPrompt && !inputRedirected_ && !outputRedirected_) {
     ShowKeyPrompt();
   }
-  RunEndSlot(hooks.screenEnd, exitCode);
+  RunEndSlot(hooks_.screenEnd, exitCode);
   if (breakSuspended_) {
     platform_.streams.RestoreBreak();
   }

@@ -31,13 +31,26 @@ struct ProgramEnd {
 
 inline constexpr std::string_view kModuleName = "VELQUA  ";
 
+// What the program around the console asks of its end.
+struct LifetimeOptions {
+  // The key prompt after a run-time error's report, where both standard
+  // streams are the console. Off where nobody could answer it (a recording,
+  // a simulation, a preview whose failure the caller tells itself).
+  bool keyPrompt = true;
+  // Runs after a run-time error's report and before the key prompt waits:
+  // what the program around the show can add about the failure, on
+  // standard error (the picture it could not find). Nothing by default.
+  std::function<void()> afterReport{};
+};
+
 // Exit codes: 0 for every plain end; a run-time error ends with its own
 // code, so that a caller sees the failure; a start-up error with 1.
 inline constexpr int kStartupErrorExitCode = 1;
 
 class Lifetime {
  public:
-  explicit Lifetime(Platform& platform);
+  // The slots and the options are fixed for the life of the program.
+  explicit Lifetime(Platform& platform, LifetimeHooks hooks = {}, LifetimeOptions options = {});
 
   // Brings the services up, runs the main procedure and returns the exit
   // code of whichever end the program took.
@@ -59,15 +72,14 @@ class Lifetime {
   // The busy pause before the prompt's key wait, in milliseconds.
   void SetPromptPauseMilliseconds(int milliseconds) { promptPauseMilliseconds_ = milliseconds; }
 
-  LifetimeHooks hooks;
-  // Runs after a run-time error's report and before the key prompt waits:
-  // what the program around the show can add about the failure, on
-  // standard error (the picture it could not find). Nothing by default.
-  std::function<void()> afterReport;
-  bool terminating = false;
-  std::optional<int> pendingError;
-  bool inputRedirected = false;
-  bool outputRedirected = false;
+  // The termination has begun (or the start-up failed).
+  bool terminating() const { return terminating_; }
+  // The run-time error the program ends with, once it is raised.
+  std::optional<int> pendingError() const { return pendingError_; }
+  // The standard streams as the start-up found them: keys come from a
+  // redirected input, and either stream redirected skips the key prompt.
+  bool inputRedirected() const { return inputRedirected_; }
+  bool outputRedirected() const { return outputRedirected_; }
 
  private:
   void StartServices();
@@ -78,6 +90,12 @@ class Lifetime {
   [[noreturn]] void Terminate(int exitCode);
 
   Platform& platform_;
+  const LifetimeHooks hooks_;
+  const LifetimeOptions options_;
+  bool terminating_ = false;
+  std::optional<int> pendingError_;
+  bool inputRedirected_ = false;
+  bool outputRedirected_ = false;
   bool breakSuspended_ = false;
   bool musicStarted_ = false;
   int promptPauseMilliseconds_ = 50;

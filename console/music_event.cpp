@@ -79,7 +79,7 @@ void MusicEvent::PollEvents() {
       pollRequested.exchange(false, std::memory_order_acquire) && queue_.TakeQueueLow()) {
     Occurred();
   }
-  if (!dispatchPending || lifetime_.terminating) {
+  if (!dispatchPending || lifetime_.terminating()) {
     return;
   }
   dispatchPending = false;

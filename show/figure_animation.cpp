@@ -1,6 +1,7 @@
 // The figures' animation: slashes in the figure's cell and the cell above,
 // six frames held by pauses, then the figure put back and the cell above
 // left blank.
+#include "show/figure_frames.h"
 #include "show/show.h"
 
 namespace velqua {
@@ -9,40 +10,6 @@ namespace {
 
 // Pauses between frames, each a wait of 5,025 scan-line ends (about 0.18 s).
 constexpr std::uint16_t kPauseCount = 200;
-
-constexpr FigureAnimation kLeftFigure = {{
-    {0, '/', 1},
-    {-1, '\\', 0},
-    {0, ' ', 3},
-    {0, '/', 0},
-    {-1, ' ', 1},
-    {0, '<', 1},
-}};
-
-constexpr char Exchanged(char text) {
-  switch (text) {
-    case '/':
-      return '\\';
-    case '\\':
-      return '/';
-    case '<':
-      return '>';
-    default:
-      return text;
-  }
-}
-
-// The right figure is the left one seen in a mirror: the slashes exchanged
-// and ">" put back.
-constexpr FigureAnimation Mirrored(const FigureAnimation& frames) {
-  FigureAnimation mirrored = frames;
-  for (FigureFrame& frame : mirrored) {
-    frame.text = Exchanged(frame.text);
-  }
-  return mirrored;
-}
-
-constexpr FigureAnimation kRightFigure = Mirrored(kLeftFigure);
 
 }  // namespace
 

@@ -6,21 +6,12 @@
 #include <source_location>
 
 #include "console/console.h"
+#include "show/figure_frames.h"
 #include "show/retrace_pause.h"
 
 namespace velqua {
 
 inline constexpr ByteView kPictureFileName = "VELQUA.SCR";
-
-// One frame of a figure's animation: which of its two cells it writes, the
-// character, and how many pauses hold it on the screen.
-struct FigureFrame {
-  std::int16_t rowOffset;  // 0: the figure's cell; -1: the cell above
-  char text;
-  int pauses;
-};
-
-using FigureAnimation = std::array<FigureFrame, 6>;
 
 class Show {
  public:

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
-#include "show/show.h"
+#include "platform/simulated/virtual_machine.h"
+#include "stage/simulated_scene.h"
+#include "stage/stage.h"
 
 namespace velqua {
 
@@ -32,16 +32,13 @@ std::string Line(const char* format, auto... values) {
 std::string SimulatedShowText(ByteView pictureFile, TimeOfDay startTime,
                               std::optional<std::int64_t> keyAtNanoseconds) {
   VirtualMachine machine;
-  machine.files.entries[std::string(kPictureFileName)].bytes = ByteString(pictureFile);
-  machine.clock.SetTimeOfDay(startTime);
-  machine.streams.outputIsConsole = false;  // an error report waits for no key
+  SimulatedScene scene{.picture = pictureFile, .startTime = startTime};
   if (keyAtNanoseconds) {
-    machine.keyboard.Script(*keyAtNanoseconds, PcKey{' ', 57});
+    scene.keys.push_back({*keyAtNanoseconds, PcKey{' ', 57}});
   }
-  Platform platform = machine.MakePlatform();
-  Console console(platform);
-  Show show(console);
-  const int status = console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+  SetScene(machine, scene);
+  Stage stage(machine.MakePlatform(), Unattended());  // an error report waits for no key
+  const int status = stage.PlayShow();
 
   std::string text;
   for (const VirtualDisplay::Frame& frame : machine.display.frames) {

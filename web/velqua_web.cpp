@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "kit/raster/text_raster.h"
 #include "platform/terminal/pc_charset.h"
 #include "platform/terminal/pc_key_codes.h"
 #include "platform/vga_palette.h"
 #include "platform/web/web_machine.h"
 #include "show/show.h"
+#include "stage/stage.h"
 
 namespace velqua {
 namespace {
@@ -63,10 +63,8 @@ EMSCRIPTEN_KEEPALIVE int velqua_run(double hundredths) {
   machine.keyboard.Forget();
   machine.streams.output.clear();
   machine.clock.SetTimeOfDay(static_cast<std::int64_t>(hundredths));
-  Platform platform = machine.MakePlatform();
-  Console console(platform);
-  Show show(console);
-  return console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+  Stage stage(machine.MakePlatform());
+  return stage.PlayShow();
 }
 
 // A key of the page: a character (`code`, a Unicode code point, 0 for

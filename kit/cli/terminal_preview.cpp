@@ -3,16 +3,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "console/console.h"
-#include "platform/audio/offline_tone_output.h"
 #include "platform/posix/posix_machine.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
+#include "stage/simulated_scene.h"
+#include "stage/stage.h"
 
 namespace velqua {
 
 namespace {
-
-constexpr ByteView kPictureName = "PICTURE.SCR";
 
 bool WindowHasRowUnderPicture() {
   winsize size{};
@@ -22,30 +20,27 @@ bool WindowHasRowUnderPicture() {
 }  // namespace
 
 std::optional<int> ShowOnTerminal(ByteView file) {
-  // The file's bytes as the kit read them, no sound, no environment, and
-  // the run-time report kept off the terminal: the kit tells the failure.
-  VirtualFiles files;
-  files.entries[std::string(kPictureName)].bytes = ByteString(file);
-  VirtualEnvironment environment;
-  VirtualStreams streams;
-  streams.inputIsConsole = false;
-  OfflineToneOutput tone;
+  // The terminal's display, keys and clock; the rest from a simulated
+  // machine: the file's bytes as the kit read them, no sound, no
+  // environment, and the run-time report kept off the terminal (the kit
+  // tells the failure).
+  VirtualMachine props;
+  SetScene(props, {.picture = file});
   int errorCode = 0;
   {
     PosixMachine machine;  // takes the terminal; gives it back when it goes
     if (!machine.HasTerminal()) {
       return std::nullopt;
     }
-    const Platform terminal = machine.MakePlatform(tone);
-    Platform platform{
-        terminal.display, terminal.keyboard, streams, terminal.clock, files, environment, tone};
-    Console console(platform);
-    console.lifetime.StartProgram([&console] {
-      console.image.LoadScreenImage(kPictureName);
+    Stage stage(machine.MakePlatform(props.tone), Unattended({.streams = &props.streams,
+                                                              .files = &props.files,
+                                                              .environment = &props.environment}));
+    stage.Run([](Console& console) {
+      console.image.LoadScreenImage(kPictureFileName);
       console.screen.SetColor(15, 0);
       console.screen.SetCursor(25, 80, 0);  // given back there at the end
     });
-    errorCode = console.lifetime.pendingError.value_or(0);
+    errorCode = stage.errorCode();
   }
   // The prompt on the line below the picture: a taller window has the
   // cursor there already.

@@ -1,9 +1,9 @@
 #include "kit/media/show_recording.h"
 
-#include "console/console.h"
 #include "kit/music/entry_tap.h"
 #include "platform/terminal/terminal_renderer.h"
-#include "show/show.h"
+#include "stage/simulated_scene.h"
+#include "stage/stage.h"
 
 namespace velqua {
 
@@ -127,19 +127,18 @@ class OpenTickTone final : public ToneOutput {
 ShowRecording RecordShow(ByteView pictureFile, TimeOfDay startTime) {
   ShowRecording recording;
   VirtualMachine machine;
-  machine.files.entries[std::string(kPictureFileName)].bytes = ByteString(pictureFile);
-  machine.clock.SetTimeOfDay(startTime);
+  SetScene(machine, {.picture = pictureFile, .startTime = startTime});
   TerminalRecordingDisplay display(machine, recording.terminal);
   TerminalRecordingStreams streams(machine.streams, display);
   NobodyAtTheKeyboard keyboard(machine, display);
   OpenTickTone opening(machine);
   EntryTap recorder(opening);
-  Platform platform{display, keyboard, streams, machine.clock, machine.files, machine.environment,
-                    recorder};
-  Console console(platform);
-  recorder.Watch(console.queue);
-  Show show(console);
-  console.lifetime.StartProgram([&show] { show.ShowLogo(); });
+  Stage stage(
+      machine.MakePlatform(),
+      {.parts = {
+           .display = &display, .keyboard = &keyboard, .streams = &streams, .tone = &recorder}});
+  recorder.Watch(stage.queue());
+  stage.PlayShow();
   recording.frames = machine.display.frames;
   // The end as the display leaves it: the cursor given back and shown.
   if (machine.display.givenBack) {
@@ -149,7 +148,7 @@ ShowRecording RecordShow(ByteView pictureFile, TimeOfDay startTime) {
   recording.music = {recorder.Entries(), recorder.endTick(), {}, 0};
   recording.toneOpenedTick = opening.openedTick;
   recording.endNanoseconds = machine.now;
-  recording.errorCode = console.lifetime.pendingError.value_or(0);
+  recording.errorCode = stage.errorCode();
   recording.promptNanoseconds = keyboard.promptNanoseconds;
   return recording;
 }

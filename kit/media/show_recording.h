@@ -14,7 +14,7 @@
 #include "console/byte_string.h"
 #include "kit/music/music_recording.h"
 #include "platform/clock.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 
 namespace velqua {
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "kit/raster/text_raster.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 
 namespace velqua {
 

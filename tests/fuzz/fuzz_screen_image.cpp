@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 #include "show/show.h"
 
 namespace {
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CellGrid expected = before;
   const int error = Expected(data, size, expected);
-  Check(console.lifetime.pendingError.value_or(0) == error);
+  Check(console.lifetime.pendingError().value_or(0) == error);
   Check(after == expected);
   Check(machine.display.shown == after);
   Check(machine.files.openFiles == 0);

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 #include "tests/fuzz/fuzz_tone_output.h"
 
 namespace velqua::fuzz {
@@ -41,7 +41,7 @@ inline void RunPlayMusic(const std::function<ByteString(VariableRegistry&)>& pre
     Check(console.queue.waitingNotes() >= 0 &&
           console.queue.waitingNotes() <= NoteQueue::kCapacity);
   });
-  const int error = console.lifetime.pendingError.value_or(0);
+  const int error = console.lifetime.pendingError().value_or(0);
   Check(error == 0 || error == 5 || error == 7 || error == 13);
   Check(console.queue.waitingNotes() == 0);  // the end drops what is queued
 }

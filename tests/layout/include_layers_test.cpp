@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,18 +32,21 @@ const Layer kLayers[] = {
     {"platform", true, {}},
     {"platform/terminal", true, {"platform"}},
     {"platform/audio", true, {"platform"}},
-    {"platform/virtual", true, {"platform"}},
+    {"platform/simulated", true, {"platform"}},
     {"platform/posix", false, {"platform", "platform/terminal"}},
     // The sound threads leave to the show's thread the signals the POSIX
     // platform's catalogue lists.
     {"platform/sdl", false, {"platform", "platform/audio", "platform/posix"}},
     // The browser: the page's bridge (emscripten) and the tick schedule the
-    // virtual machine keeps; compat/ holds the C++ library's stand-ins.
-    {"platform/web", false, {"platform", "platform/virtual"}},
+    // simulated machine keeps; compat/ holds the C++ library's stand-ins.
+    {"platform/web", false, {"platform", "platform/simulated"}},
     {"platform/web/compat", true, {}},
     {"console", true, {"platform"}},
     {"show", true, {"console", "platform"}},
-    {"app", false, {"show", "console", "platform", "platform/posix", "platform/sdl"}},
+    // The one place a show is put together: the console and the show over
+    // any machine's parts, the simulated machine's scene.
+    {"stage", true, {"show", "console", "platform", "platform/simulated"}},
+    {"app", false, {"stage", "show", "platform", "platform/posix", "platform/sdl"}},
     {"", false, {"app"}},  // main.cpp
     {"kit", true, {}},     // what every kit job shares: how a command fails
     {"kit/art", true, {"kit", "console", "platform", "platform/terminal"}},
@@ -51,26 +56,26 @@ const Layer kLayers[] = {
     {"kit/picture", true, {"kit", "kit/art", "console", "platform", "platform/terminal"}},
     {"kit/music",
      false,
-     {"kit", "kit/picture", "kit/files", "show", "console", "platform", "platform/virtual",
+     {"kit", "kit/picture", "kit/files", "stage", "console", "platform", "platform/simulated",
       "platform/audio", "platform/sdl"}},
     {"kit/raster",
      true,
-     {"kit/art", "console", "platform", "platform/terminal", "platform/virtual"}},
+     {"kit/art", "console", "platform", "platform/terminal", "platform/simulated"}},
     {"kit/media",
      false,
-     {"kit", "kit/raster", "kit/music", "show", "console", "platform", "platform/virtual",
+     {"kit", "kit/raster", "kit/music", "stage", "console", "platform", "platform/simulated",
       "platform/terminal", "platform/audio"}},
     {"kit/cli",
      false,
-     {"kit", "kit/art", "kit/files", "kit/picture", "kit/music", "kit/raster", "kit/media", "show",
-      "console", "platform", "platform/virtual", "platform/terminal", "platform/audio",
-      "platform/posix"}},
+     {"kit", "kit/art", "kit/files", "kit/picture", "kit/music", "kit/raster", "kit/media", "stage",
+      "console", "platform", "platform/simulated", "platform/posix"}},
     // The web edition's entry points: the show on the web platform, the
     // kit's readers and recorders, the worklet's synthesis.
     {"web",
      false,
-     {"platform", "platform/web", "platform/virtual", "platform/terminal", "platform/audio",
-      "console", "show", "kit", "kit/art", "kit/picture", "kit/music", "kit/raster", "kit/media"}},
+     {"platform", "platform/web", "platform/simulated", "platform/terminal", "platform/audio",
+      "console", "show", "stage", "kit/art", "kit/picture", "kit/music", "kit/raster",
+      "kit/media"}},
 };
 
 // Files of a pure folder that are not part of its library: the font
@@ -193,32 +198,97 @@ TEST(IncludeLayers, EveryFolderOfSourcesHasItsRow) {
   }
 }
 
+// "FILE:LINE: what it builds" for every place outside the stage that puts
+// a show together itself: a console, a show or a lifetime of its own, or a
+// program started on one. The console and the show define them; the
+// stage is the one place that builds them for a caller.
+std::vector<std::string> AssemblyOutsideTheStage(const fs::path& root,
+                                                 std::span<const Layer> layers,
+                                                 const std::set<std::string>& exempt) {
+  static const std::regex builds(R"(\b(Console|Show|Lifetime)\s+\w+\s*[({]|\bStartProgram\s*\()");
+  const std::set<std::string> owners = {"console", "show", "stage"};
+  std::vector<std::string> places;
+  for (const Layer& layer : layers) {
+    if (owners.count(layer.folder) != 0 || !fs::is_directory(root / layer.folder)) {
+      continue;
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / layer.folder)) {
+      const std::string name = fs::relative(entry.path(), root).generic_string();
+      if (!entry.is_regular_file() || !IsSource(entry.path()) || exempt.count(name) != 0) {
+        continue;
+      }
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int number = 1; std::getline(in, line); number++) {
+        std::smatch match;
+        if (std::regex_search(line, match, builds)) {
+          places.push_back(name + ":" + std::to_string(number) + ": " + match[0].str());
+        }
+      }
+    }
+  }
+  return places;
+}
+
+// Files of the program's folders allowed a console of their own: none today
+// (the picture loader places the bytes itself).
+const std::set<std::string> kOwnConsoles = {};
+
+// The program's folders, and the benchmarks, which time the show and the
+// console as the program runs them.
+TEST(IncludeLayers, OnlyTheStagePutsAShowTogether) {
+  std::vector<Layer> folders(std::begin(kLayers), std::end(kLayers));
+  folders.push_back({"bench", false, {}});
+  const std::vector<std::string> places =
+      AssemblyOutsideTheStage(VELQUA_SOURCE_DIR, folders, kOwnConsoles);
+  EXPECT_TRUE(places.empty()) << Lines(places);
+}
+
+struct TreeFile {
+  const char* file;
+  const char* text;
+};
+
+// A source tree of a few files in a folder of its own, gone with the test.
+class ScratchTree {
+ public:
+  explicit ScratchTree(std::span<const TreeFile> files) {
+    std::string pattern = (fs::temp_directory_path() / "velqua-layers-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("no scratch folder");
+    }
+    root_ = pattern;
+    for (const TreeFile& file : files) {
+      fs::create_directories((root_ / file.file).parent_path());
+      std::ofstream(root_ / file.file) << file.text;
+    }
+  }
+  ~ScratchTree() { fs::remove_all(root_); }
+  ScratchTree(const ScratchTree&) = delete;
+  ScratchTree& operator=(const ScratchTree&) = delete;
+  const fs::path& root() const { return root_; }
+
+ private:
+  fs::path root_;
+};
+
 // The check itself, on a tree of a few files with one fault of each kind.
 TEST(IncludeLayers, UpwardIncludesAndSystemHeadersInPureLayersAreFound) {
-  std::string pattern = (fs::temp_directory_path() / "velqua-layers-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
-  const struct {
-    const char* file;
-    const char* text;
-  } files[] = {
+  const TreeFile files[] = {
       {"platform/cells.h", "#include <array>\n"},
       {"console/screen.h", "#include \"platform/cells.h\"\n#include \"show/show.h\"\n"},
       {"show/show.h", "#include \"console/screen.h\"\n  #  include \"platform/posix/tty.h\"\n"},
       {"show/flow.cpp", "#include \"show/show.h\"\n#include <unistd.h>\n#include <vector>\n"},
       {"platform/posix/tty.h", "#include <termios.h>\n#include \"platform/cells.h\"\n"},
   };
-  for (const auto& file : files) {
-    fs::create_directories((root / file.file).parent_path());
-    std::ofstream(root / file.file) << file.text;
-  }
+  const ScratchTree tree(files);
   const Layer layers[] = {
       {"platform", true, {}},
       {"platform/posix", false, {"platform"}},
       {"console", true, {"platform"}},
       {"show", true, {"console", "platform"}},
   };
-  std::vector<std::string> faults = LayerFaults(root, layers);
+  std::vector<std::string> faults = LayerFaults(tree.root(), layers);
   std::sort(faults.begin(), faults.end());
   const std::vector<std::string> expected = {
       "console/screen.h:2: includes show/show.h",
@@ -226,7 +296,29 @@ TEST(IncludeLayers, UpwardIncludesAndSystemHeadersInPureLayersAreFound) {
       "show/show.h:2: includes platform/posix/tty.h",
   };
   EXPECT_EQ(faults, expected);
-  fs::remove_all(root);
+}
+
+// The assembly check on a small tree: each way of building one is found
+// outside the stage, none inside it.
+TEST(IncludeLayers, AShowPutTogetherOutsideTheStageIsFound) {
+  const TreeFile files[] = {
+      {"stage/stage.cpp", "Console console(platform);\nShow show{console};\n"},
+      {"app/run.cpp", "  Console console(platform);\n  Console& other = console;\n"},
+      {"web/page.cpp", "Show show{console};\nreturn console.lifetime.StartProgram(main);\n"},
+      {"kit/rig.h", "  Lifetime lifetime(platform);\n"},
+  };
+  const ScratchTree tree(files);
+  const Layer layers[] = {
+      {"stage", true, {}}, {"app", false, {}}, {"web", false, {}}, {"kit", true, {}}};
+  std::vector<std::string> places = AssemblyOutsideTheStage(tree.root(), layers, {});
+  std::sort(places.begin(), places.end());
+  const std::vector<std::string> expected = {
+      "app/run.cpp:1: Console console(",
+      "kit/rig.h:1: Lifetime lifetime(",
+      "web/page.cpp:1: Show show{",
+      "web/page.cpp:2: StartProgram(",
+  };
+  EXPECT_EQ(places, expected);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 
 namespace velqua {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 
 namespace velqua {
 

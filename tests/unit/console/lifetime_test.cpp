@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -17,29 +18,58 @@ std::string Report(const std::string& message, const std::string& address) {
 
 const std::string kPrompt = "\r\nHit any key to return to system\r\n";
 
+// A lifetime on its own, with the slots and the hint the test fills in;
+// each is looked up as it runs.
+struct LifetimeRig {
+  VirtualMachine machine;
+  Platform platform = machine.MakePlatform();
+  LifetimeHooks hooks;
+  std::function<void()> afterReport;
+  Lifetime lifetime{platform, Forwarding(), LifetimeOptions{true, [this] { Call(afterReport); }}};
+
+  int Run(const std::function<void()>& body) {
+    return lifetime.StartProgram([&] {
+      body();
+      lifetime.EndProgram();
+    });
+  }
+
+ private:
+  static void Call(const std::function<void()>& slot) {
+    if (slot) {
+      slot();
+    }
+  }
+  LifetimeHooks Forwarding() {
+    return LifetimeHooks{[this] { Call(hooks.screenStart); }, [this] { Call(hooks.musicStart); },
+                         [this] { Call(hooks.eventStart); }, [this] { Call(hooks.musicEnd); },
+                         [this] { Call(hooks.screenEnd); }};
+  }
+};
+
 TEST(Lifetime, PlainEndExitsWithZeroAndNoOutput) {
   ConsoleRig rig;
   EXPECT_EQ(rig.Run([] {}), 0);
   EXPECT_EQ(rig.machine.streams.output, "");
-  EXPECT_TRUE(rig.console.lifetime.terminating);
-  EXPECT_FALSE(rig.console.lifetime.pendingError.has_value());
+  EXPECT_TRUE(rig.console.lifetime.terminating());
+  EXPECT_FALSE(rig.console.lifetime.pendingError().has_value());
   EXPECT_FALSE(rig.machine.streams.breakSuspended);
 }
 
 TEST(Lifetime, StartAndEndRunTheirStepsInOrder) {
-  ConsoleRig rig;
+  LifetimeRig rig;
   std::vector<std::string> steps;
-  Lifetime& lifetime = rig.console.lifetime;
+  Lifetime& lifetime = rig.lifetime;
   const auto record = [&](const char* name) {
     return [&steps, name, &rig] {
       steps.push_back(std::string(name) + (rig.machine.streams.breakSuspended ? "+" : "-"));
     };
   };
-  lifetime.hooks = LifetimeHooks{record("screen start"), record("music start"),
-                                 record("event start"), record("music end"), record("screen end")};
-  lifetime.hooks.musicStart = [&] {
-    steps.push_back(lifetime.inputRedirected ? "music start, input redirected"
-                                             : "music start, input console");
+  rig.hooks = LifetimeHooks{record("screen start"), record("music start"), record("event start"),
+                            record("music end"), record("screen end")};
+  rig.hooks.musicStart = [&] {
+    steps.push_back(lifetime.inputRedirected() ? "music start, input redirected"
+                                               : "music start, input console");
   };
   rig.machine.streams.inputIsConsole = false;
   EXPECT_EQ(rig.Run([&] { steps.push_back("main"); }), 0);
@@ -49,9 +79,13 @@ TEST(Lifetime, StartAndEndRunTheirStepsInOrder) {
 }
 
 TEST(Lifetime, EmptySlotsAreSkipped) {
-  ConsoleRig rig;
-  rig.console.lifetime.hooks = LifetimeHooks{};
-  EXPECT_EQ(rig.Run([] {}), 0);
+  VirtualMachine machine;
+  Platform platform = machine.MakePlatform();
+  Lifetime lifetime(platform, LifetimeHooks{});
+  EXPECT_EQ(lifetime.StartProgram([&] { lifetime.EndProgram(); }), 0);
+  machine.streams.outputIsConsole = false;
+  Lifetime failing(platform, LifetimeHooks{});
+  EXPECT_EQ(failing.StartProgram([&] { failing.RunError(5, CallSite{}); }), 5);
 }
 
 struct ReportCase {
@@ -74,7 +108,7 @@ TEST(Lifetime, ReportIsWrittenByteForByte) {
     rig.machine.streams.outputIsConsole = false;
     EXPECT_EQ(rig.Run([&] { rig.console.lifetime.RunError(c.code, c.site); }), c.code);
     EXPECT_EQ(rig.machine.streams.output, c.expected);
-    EXPECT_EQ(rig.console.lifetime.pendingError, c.code);
+    EXPECT_EQ(rig.console.lifetime.pendingError(), c.code);
   }
 }
 
@@ -88,7 +122,7 @@ TEST(Lifetime, ExitCodeOfAnErrorIsNeverZero) {
 }
 
 TEST(Lifetime, KeyPromptDiscardsKeysTypedBeforeItAndWaitsForOne) {
-  ConsoleRig rig;
+  LifetimeRig rig;
   VirtualKeyboard& keyboard = rig.machine.keyboard;
   keyboard.Type(PcKey{'a', 30});                 // typed before the error
   keyboard.Script(10'000'000, PcKey{'b', 48});   // during the pause
@@ -96,12 +130,12 @@ TEST(Lifetime, KeyPromptDiscardsKeysTypedBeforeItAndWaitsForOne) {
   keyboard.Script(4 * kSecond, PcKey{'z', 44});  // after the end
   std::string outputAtMusicEnd;
   std::string outputAtScreenEnd;
-  Lifetime& lifetime = rig.console.lifetime;
-  lifetime.hooks.musicEnd = [&] {
-    EXPECT_TRUE(lifetime.terminating) << "the first step of the end";
+  Lifetime& lifetime = rig.lifetime;
+  rig.hooks.musicEnd = [&] {
+    EXPECT_TRUE(lifetime.terminating()) << "the first step of the end";
     outputAtMusicEnd = rig.machine.streams.output;
   };
-  lifetime.hooks.screenEnd = [&] { outputAtScreenEnd = rig.machine.streams.output; };
+  rig.hooks.screenEnd = [&] { outputAtScreenEnd = rig.machine.streams.output; };
   const int code = rig.Run([&] { lifetime.RunError(53, CallSite{0x1234, 0x0042}); });
   EXPECT_EQ(code, 53);
   EXPECT_EQ(rig.machine.streams.output, Report("File not found", "1234:0042") + kPrompt);
@@ -118,11 +152,11 @@ TEST(Lifetime, KeyPromptDiscardsKeysTypedBeforeItAndWaitsForOne) {
 // it does not run on a plain end, and neither text changes.
 TEST(Lifetime, AfterTheReportComesBeforeThePrompt) {
   for (const bool error : {true, false}) {
-    ConsoleRig rig;
+    LifetimeRig rig;
     rig.machine.keyboard.Script(kSecond, PcKey{'a', 30});
     std::vector<std::string> outputAfterReport;
-    Lifetime& lifetime = rig.console.lifetime;
-    lifetime.afterReport = [&] {
+    Lifetime& lifetime = rig.lifetime;
+    rig.afterReport = [&] {
       outputAfterReport.push_back(rig.machine.streams.output);
       rig.machine.streams.WriteError("the hint\n");
     };
@@ -152,6 +186,22 @@ TEST(Lifetime, NoKeyPromptWhenEitherStreamIsRedirected) {
     EXPECT_EQ(rig.machine.streams.output, Report("Illegal function call", "0001:0002"));
     EXPECT_LT(rig.machine.now, kSecond) << "no wait";
   }
+}
+
+// Where nobody could answer it, the program asks for no prompt though both
+// streams are the console; the report and the hint are still written.
+TEST(Lifetime, NoKeyPromptWhenTheProgramAsksForNone) {
+  VirtualMachine machine;
+  Platform platform = machine.MakePlatform();
+  machine.keyboard.Script(kSecond, PcKey{'a', 30});
+  Lifetime lifetime(platform, LifetimeHooks{},
+                    LifetimeOptions{false, [&] { machine.streams.WriteError("the hint\n"); }});
+  EXPECT_EQ(lifetime.StartProgram([&] { lifetime.RunError(5, CallSite{1, 2}); }), 5);
+  EXPECT_EQ(machine.streams.output, Report("Illegal function call", "0001:0002"));
+  EXPECT_EQ(machine.streams.error, "the hint\n");
+  EXPECT_FALSE(lifetime.inputRedirected() || lifetime.outputRedirected());
+  EXPECT_LT(machine.now, kSecond) << "no wait";
+  EXPECT_EQ(machine.keyboard.Waiting(), 0u) << "the key is still to come, not taken";
 }
 
 TEST(Lifetime, ErrorFromAnOperationReportsTheCallersSite) {
@@ -187,25 +237,25 @@ TEST(Lifetime, No87ValueIsShownBeforeAnythingElse) {
                         {"", ""},
                         {std::nullopt, ""}};
   for (const Case& c : cases) {
-    ConsoleRig rig;
+    LifetimeRig rig;
     if (c.value) {
       rig.machine.environment.variables["NO87"] = *c.value;
     }
     rig.machine.streams.outputIsConsole = false;
-    rig.console.lifetime.hooks.screenStart = [&] {
+    rig.hooks.screenStart = [&] {
       EXPECT_EQ(rig.machine.streams.output, c.shown) << "before the screen is taken over";
     };
-    rig.Run([&] { rig.console.lifetime.RunError(5, CallSite{}); });
+    rig.Run([&] { rig.lifetime.RunError(5, CallSite{}); });
     EXPECT_EQ(rig.machine.streams.output, c.shown + Report("Illegal function call", "0000:0000"));
   }
 }
 
 TEST(Lifetime, FailureDuringTheEndStillGivesEverythingBack) {
-  ConsoleRig rig;
+  LifetimeRig rig;
   rig.machine.streams.outputIsConsole = false;
   bool screenEnded = false;
-  rig.console.lifetime.hooks.musicEnd = [&] { rig.console.lifetime.RunError(7, CallSite{}); };
-  rig.console.lifetime.hooks.screenEnd = [&] { screenEnded = true; };
+  rig.hooks.musicEnd = [&] { rig.lifetime.RunError(7, CallSite{}); };
+  rig.hooks.screenEnd = [&] { screenEnded = true; };
   EXPECT_EQ(rig.Run([] {}), 7);
   EXPECT_TRUE(screenEnded);
   EXPECT_FALSE(rig.machine.streams.breakSuspended);
@@ -229,8 +279,8 @@ TEST(Lifetime, StorageRefusedIsAStartupErrorOnlyBeforeTheMusicStarts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);
-    ConsoleRig rig;
-    LifetimeHooks& hooks = rig.console.lifetime.hooks;
+    LifetimeRig rig;
+    LifetimeHooks& hooks = rig.hooks;
     const std::string failing = c.failing;
     const auto refuse = [] { throw std::bad_alloc(); };
     if (failing == "screen start") {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "tests/unit/console/music_rig.h"
@@ -158,7 +159,8 @@ TEST(MusicEvent, StateRules) {
          r.Arm();
          r.event.EnableMusicEvent();
          r.Occur();
-         r.console.lifetime.terminating = true;
+         r.ErrorOf([&r] { r.console.lifetime.EndProgram(); });
+         r.event.dispatchPending = true;  // as the occurrence left it
          r.event.PollEvents();
        },
        0},
@@ -228,19 +230,16 @@ TEST(MusicEvent, ArmTakesThresholdsOneToThirtyTwo) {
   };
   for (const Case c : {Case{0, 5}, Case{33, 5}, Case{1, 0}, Case{32, 0}}) {
     EventRig rig;
-    rig.Arm(7);
-    bool replaced = false;
-    const int error =
-        rig.ErrorOf([&] { rig.event.ArmMusicEvent(c.threshold, [&] { replaced = true; }); });
+    // Which handler the event holds, told by who else holds each one's
+    // token: no handler can run once the error has begun the end.
+    const auto oldToken = std::make_shared<int>();
+    const auto newToken = std::make_shared<int>();
+    rig.event.ArmMusicEvent(7, [oldToken] {});
+    const int error = rig.ErrorOf([&] { rig.event.ArmMusicEvent(c.threshold, [newToken] {}); });
     EXPECT_EQ(error, c.error) << c.threshold;
     EXPECT_EQ(rig.console.queue.lowThreshold(), c.error ? 7 : c.threshold) << c.threshold;
-    // Which handler runs shows whether a refused call kept the old one; the
-    // test looks on past the end that the error began.
-    rig.console.lifetime.terminating = false;
-    rig.event.EnableMusicEvent();
-    rig.event.dispatchPending = true;
-    rig.event.PollEvents();
-    EXPECT_EQ(replaced, c.error == 0) << c.threshold;
+    EXPECT_EQ(oldToken.use_count(), c.error ? 2 : 1) << c.threshold << ": the old handler";
+    EXPECT_EQ(newToken.use_count(), c.error ? 1 : 2) << c.threshold << ": the new handler";
   }
 }
 

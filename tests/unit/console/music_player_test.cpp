@@ -170,24 +170,23 @@ TEST(MusicPlayer, Errors) {
   }
 }
 
+// The queue is played out at the end rather than dropped, so that what the
+// commands before the failing one queued can be heard.
 TEST(MusicPlayer, CommandsBeforeTheFailingOneKeepTheirEffect) {
-  MusicRig rig;
-  rig.console.lifetime.hooks.musicEnd = nullptr;  // keep the queue to look at
+  MusicRig rig(NoPrompt(true));
   EXPECT_EQ(rig.ErrorOf([&] { rig.Play("MBT100O2L8AB#C"); }), 5);
   EXPECT_EQ(rig.console.player.tempo, 100);
   EXPECT_EQ(rig.console.player.octave, 2);
   EXPECT_EQ(rig.console.player.defaultLength, 8);
   EXPECT_EQ(rig.console.player.mode, MusicMode::Background);
-  EXPECT_EQ(rig.console.queue.waitingNotes(), 1);
-  rig.console.queue.StartOutput();
-  rig.RunUntilIdle();
   EXPECT_EQ(SoundedEntries(rig.machine.tone), (Entries{{440, 157}, {0, 22}}));
+  EXPECT_EQ(rig.console.queue.entriesQueued(), 0) << "the queue is dropped once played out";
 }
 
 TEST(MusicPlayer, AFailureEndsTheProgramAndDropsTheQueuedNotes) {
   MusicRig rig;
   EXPECT_EQ(rig.ErrorOf([&] { rig.Play("MBAAAB#"); }), 5);
-  EXPECT_TRUE(rig.console.lifetime.terminating);
+  EXPECT_TRUE(rig.console.lifetime.terminating());
   EXPECT_EQ(rig.console.queue.entriesQueued(), 0);
   EXPECT_FALSE(rig.machine.tone.open);
   EXPECT_NE(rig.machine.streams.output.find("Illegal function call"), std::string::npos);

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 
 namespace velqua {
 
@@ -56,14 +57,20 @@ inline std::vector<Sounded> SoundedEntries(const VirtualToneOutput& tone) {
   return entries;
 }
 
+// A failure's report ends the program at once: no key prompt waits.
+inline ConsoleOptions NoPrompt(bool playOutMusic = false) {
+  ConsoleOptions options;
+  options.keyPrompt = false;
+  options.playOutMusic = playOutMusic;
+  return options;
+}
+
 struct MusicRig {
   VirtualMachine machine;
   Platform platform = machine.MakePlatform();
-  Console console{platform};
+  Console console;
 
-  MusicRig() {
-    // A failure's report would otherwise wait for a key.
-    console.lifetime.outputRedirected = true;
+  explicit MusicRig(ConsoleOptions options = NoPrompt()) : console(platform, std::move(options)) {
     console.queue.MusicStartup();
     console.event.Reset();
   }
@@ -83,7 +90,7 @@ struct MusicRig {
     try {
       action();
     } catch (const ProgramEnd&) {
-      return console.lifetime.pendingError.value_or(-1);
+      return console.lifetime.pendingError().value_or(-1);
     }
     return 0;
   }

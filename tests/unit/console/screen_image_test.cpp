@@ -14,9 +14,11 @@ constexpr ByteView kName = "P.SCR";
 struct LoadRig {
   VirtualMachine machine;
   Platform platform = machine.MakePlatform();
-  Console console{platform};
-  Picture before = Patterned();
+  // The files open as the program ends: after the loads, or as an error's
+  // report is written, before anything has unwound.
   int openAtTermination = -1;
+  Console console{platform, Options()};
+  Picture before = Patterned();
 
   explicit LoadRig(const std::string& file) {
     machine.files.entries[std::string(kName)].bytes = file;
@@ -24,11 +26,16 @@ struct LoadRig {
     machine.streams.outputIsConsole = false;  // an error ends without the prompt
   }
   int Load() {
-    console.lifetime.hooks.musicEnd = [this] { openAtTermination = machine.files.openFiles; };
     return console.lifetime.StartProgram([this] {
       console.image.LoadScreenImage("BASE.SCR");
       console.image.LoadScreenImage(kName);
+      openAtTermination = machine.files.openFiles;
     });
+  }
+  ConsoleOptions Options() {
+    ConsoleOptions options;
+    options.afterReport = [this] { openAtTermination = machine.files.openFiles; };
+    return options;
   }
   // The cells that differ from the screen as it was found.
   std::vector<int> Changed() const {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 
 namespace velqua {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 #include "show/show.h"
 
 namespace velqua {

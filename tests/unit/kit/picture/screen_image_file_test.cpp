@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 
 namespace velqua {
 namespace {
@@ -41,7 +41,7 @@ LoadedPicture AsTheShowLoadsIt(ByteView file) {
   console.lifetime.StartProgram([&console] { console.image.LoadScreenImage("PICTURE.SCR"); });
   LoadedPicture picture;
   picture.cells = console.screen.Cells();
-  picture.errorCode = console.lifetime.pendingError.value_or(0);
+  picture.errorCode = console.lifetime.pendingError().value_or(0);
   return picture;
 }
 

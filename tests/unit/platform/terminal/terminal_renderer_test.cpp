@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/posix/terminal_capabilities.h"
+#include "platform/simulated/virtual_machine.h"
 #include "platform/terminal/pc_charset.h"
 #include "platform/terminal/xterm_colours.h"
-#include "platform/virtual/virtual_machine.h"
 #include "tests/unit/platform/terminal/vterm_screen.h"
 
 namespace velqua {

@@ -1,7 +1,9 @@
-// An in-memory machine for tests: cells and cursor as a terminal would show
-// them, scripted keys with arrival times, simulated time, captured standard
-// output, environment, files and recorded tones. Nothing here touches the
-// operating system, and time moves only when the program waits.
+// An in-memory machine: cells and cursor as a terminal would show them,
+// scripted keys with arrival times, simulated time, captured standard
+// output, environment, files and recorded tones. The kit's recordings, the
+// web edition's simulated show, the benchmarks and the tests run the show
+// on it. Nothing here touches the operating system, and time moves only
+// when the program waits.
 #pragma once
 
 #include <cstdint>

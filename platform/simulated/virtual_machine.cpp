@@ -1,4 +1,4 @@
-#include "platform/virtual/virtual_machine.h"
+#include "platform/simulated/virtual_machine.h"
 
 #include <algorithm>
 #include <cstring>
