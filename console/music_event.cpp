@@ -13,13 +13,9 @@ void RequestPollOf(void* event) {
 MusicEvent::MusicEvent(NoteQueue& queue, Lifetime& lifetime) : queue_(queue), lifetime_(lifetime) {}
 
 void MusicEvent::Reset() {
-  enabled = false;
-  held = false;
-  latched = false;
-  dispatchPending = false;
+  DisableMusicEvent();
   pollRequested.store(false, std::memory_order_relaxed);
   handler_ = nullptr;
-  queue_.SetQueueLowDetection(false);
   queue_.SetOnQueueLow(&RequestPollOf, this);
 }
 
@@ -35,30 +31,32 @@ void MusicEvent::ArmMusicEvent(std::int16_t threshold, std::function<void()> han
   }
 }
 
-void MusicEvent::EnableMusicEvent() {
-  if (!enabled && !held) {
+// Enabled or held, the queue watches its low-water mark; off, it does not.
+void MusicEvent::Enter(bool enable, bool hold) {
+  if (!enable && !hold) {
+    queue_.SetQueueLowDetection(false);
+  } else if (!enabled && !held) {
     queue_.SetQueueLowDetection(true);
   }
-  enabled = true;
-  held = false;
+  enabled = enable;
+  held = hold;
+}
+
+void MusicEvent::EnableMusicEvent() {
+  Enter(true, false);
   if (latched && handler_) {
     dispatchPending = true;
   }
 }
 
 void MusicEvent::DisableMusicEvent() {
-  queue_.SetQueueLowDetection(false);
-  enabled = false;
-  held = false;
+  Enter(false, false);
   latched = false;
   dispatchPending = false;
 }
 
 void MusicEvent::HoldMusicEvent() {
-  if (!enabled && !held) {
-    queue_.SetQueueLowDetection(true);
-  }
-  held = true;
+  Enter(enabled, true);
   dispatchPending = false;
 }
 

@@ -42,6 +42,8 @@ class MusicEvent {
   std::atomic<bool> pollRequested{false};
 
  private:
+  // Into the state Off, On or Held, the queue's detection with it.
+  void Enter(bool enable, bool hold);
   void Occurred();
 
   NoteQueue& queue_;

@@ -1,6 +1,7 @@
 #include "console/music_player.h"
 
 #include <cmath>
+#include <optional>
 #include <variant>
 
 namespace velqua {
@@ -18,6 +19,33 @@ constexpr int kMaxDigits = 5;
 // capitals of "a" to "z" are taken before that, so 225 is no "A".
 constexpr std::uint8_t CommandOf(std::uint8_t c) {
   return c >= 128 ? static_cast<std::uint8_t>(c - 128) : c;
+}
+
+// The letters after "M": how the notes are held, and whether a tune waits.
+template <typename T>
+struct Letter {
+  std::uint8_t letter;
+  T value;
+};
+
+constexpr std::array<Letter<Articulation>, 3> kArticulationLetters = {{
+    {'N', Articulation::Normal},
+    {'L', Articulation::Legato},
+    {'S', Articulation::Staccato},
+}};
+constexpr std::array<Letter<MusicMode>, 2> kModeLetters = {{
+    {'F', MusicMode::Foreground},
+    {'B', MusicMode::Background},
+}};
+
+template <typename T, std::size_t N>
+std::optional<T> ValueOfLetter(const std::array<Letter<T>, N>& letters, std::uint8_t letter) {
+  for (const Letter<T>& row : letters) {
+    if (row.letter == letter) {
+      return row.value;
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -128,24 +156,13 @@ MusicPlayer::Outcome MusicPlayer::PlayRest(Reading& r) {
 }
 
 void MusicPlayer::SetMode(Reading& r) {
-  switch (r.text.Next().value_or(0)) {
-    case 'N':
-      articulation = Articulation::Normal;
-      break;
-    case 'L':
-      articulation = Articulation::Legato;
-      break;
-    case 'S':
-      articulation = Articulation::Staccato;
-      break;
-    case 'F':
-      mode = MusicMode::Foreground;
-      break;
-    case 'B':
-      mode = MusicMode::Background;
-      break;
-    default:
-      Fail(r, 5);
+  const std::uint8_t letter = r.text.Next().value_or(0);
+  if (const auto chosen = ValueOfLetter(kArticulationLetters, letter)) {
+    articulation = *chosen;
+  } else if (const auto chosenMode = ValueOfLetter(kModeLetters, letter)) {
+    mode = *chosenMode;
+  } else {
+    Fail(r, 5);
   }
 }
 

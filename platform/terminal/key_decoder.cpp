@@ -20,6 +20,7 @@ constexpr std::size_t kMaxReplyBytes = 256;
 enum class Form : std::uint8_t {
   CsiLetter,  // CSI [1;m] X
   Ss3Letter,  // ESC O [m] X
+  AnyLetter,  // the same key in either letter form
   Tilde,      // CSI n [;m] ~ (and rxvt's $ ^ @ in place of ~)
   LinuxF,     // ESC [ [ X, the Linux console's F1-F5
 };
@@ -35,36 +36,27 @@ struct SequenceRow {
 // rxvt-unicode, and from what tmux 3.3 send-keys delivers.
 constexpr std::array kSequences = std::to_array<SequenceRow>({
     // Cursor keys: CSI in normal mode, SS3 in application mode (a program
-    // before us may have left that on). rxvt: CSI a-d Shift, SS3 a-d Ctrl.
-    {Form::CsiLetter, 'A', NamedKey::Up, 0},
-    {Form::CsiLetter, 'B', NamedKey::Down, 0},
-    {Form::CsiLetter, 'C', NamedKey::Right, 0},
-    {Form::CsiLetter, 'D', NamedKey::Left, 0},
-    {Form::CsiLetter, 'H', NamedKey::Home, 0},
-    {Form::CsiLetter, 'F', NamedKey::End, 0},
+    // before us may have left that on); F1-F4 both ways too (xterm with a
+    // modifier: CSI 1;m P). rxvt: CSI a-d Shift, SS3 a-d Ctrl.
+    {Form::AnyLetter, 'A', NamedKey::Up, 0},
+    {Form::AnyLetter, 'B', NamedKey::Down, 0},
+    {Form::AnyLetter, 'C', NamedKey::Right, 0},
+    {Form::AnyLetter, 'D', NamedKey::Left, 0},
+    {Form::AnyLetter, 'H', NamedKey::Home, 0},
+    {Form::AnyLetter, 'F', NamedKey::End, 0},
+    {Form::AnyLetter, 'P', NamedKey::F1, 0},
+    {Form::AnyLetter, 'Q', NamedKey::F2, 0},
+    {Form::AnyLetter, 'R', NamedKey::F3, 0},
+    {Form::AnyLetter, 'S', NamedKey::F4, 0},
     {Form::CsiLetter, 'a', NamedKey::Up, kShift},
     {Form::CsiLetter, 'b', NamedKey::Down, kShift},
     {Form::CsiLetter, 'c', NamedKey::Right, kShift},
     {Form::CsiLetter, 'd', NamedKey::Left, kShift},
     {Form::CsiLetter, 'Z', NamedKey::Tab, kShift},
-    {Form::CsiLetter, 'P', NamedKey::F1, 0},  // xterm with a modifier: CSI 1;m P
-    {Form::CsiLetter, 'Q', NamedKey::F2, 0},
-    {Form::CsiLetter, 'R', NamedKey::F3, 0},
-    {Form::CsiLetter, 'S', NamedKey::F4, 0},
-    {Form::Ss3Letter, 'A', NamedKey::Up, 0},
-    {Form::Ss3Letter, 'B', NamedKey::Down, 0},
-    {Form::Ss3Letter, 'C', NamedKey::Right, 0},
-    {Form::Ss3Letter, 'D', NamedKey::Left, 0},
-    {Form::Ss3Letter, 'H', NamedKey::Home, 0},
-    {Form::Ss3Letter, 'F', NamedKey::End, 0},
     {Form::Ss3Letter, 'a', NamedKey::Up, kCtrl},
     {Form::Ss3Letter, 'b', NamedKey::Down, kCtrl},
     {Form::Ss3Letter, 'c', NamedKey::Right, kCtrl},
     {Form::Ss3Letter, 'd', NamedKey::Left, kCtrl},
-    {Form::Ss3Letter, 'P', NamedKey::F1, 0},
-    {Form::Ss3Letter, 'Q', NamedKey::F2, 0},
-    {Form::Ss3Letter, 'R', NamedKey::F3, 0},
-    {Form::Ss3Letter, 'S', NamedKey::F4, 0},
     // Editing keys. 1 and 4 are Home and End on tmux, screen and the Linux
     // console (Find and Select on a VT220 keyboard); 7 and 8 on rxvt.
     {Form::Tilde, 1, NamedKey::Home, 0},
@@ -151,7 +143,8 @@ bool IsTildeFinal(std::uint8_t final) {
 
 std::optional<SequenceRow> FindSequence(Form form, unsigned id) {
   for (const SequenceRow& row : kSequences) {
-    if (row.form == form && row.id == id) {
+    const bool letter = form == Form::CsiLetter || form == Form::Ss3Letter;
+    if ((row.form == form || (letter && row.form == Form::AnyLetter)) && row.id == id) {
       return row;
     }
   }

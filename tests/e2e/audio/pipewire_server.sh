@@ -10,6 +10,7 @@
 #                          need (PulseAudio's and PipeWire's), sets
 #                          pipewire_pids; fails when the sink does not come
 #   pipewire_stop          stops what was started, by process id
+. "$(dirname "${BASH_SOURCE[0]}")/sink_wait.sh"
 pipewire_sink=velqua
 pipewire_pids=()
 # The latency a recorder of the monitor asks for (audio_monitor_record.py).
@@ -80,12 +81,8 @@ pipewire_start() {
   done
   wireplumber >"$folder/wireplumber.log" 2>&1 &
   pipewire_pids+=($!)
-  for ((i = 0; i < 100; i++)); do
-    pactl list short sinks 2>/dev/null | grep -q "$pipewire_sink" && return 0
-    sleep 0.1
-  done
-  echo "the PipeWire server did not come up:" >&2
-  cat "$folder/pipewire.log" "$folder/wireplumber.log" >&2 2>/dev/null
+  sink_wait "$pipewire_sink" "${pipewire_pids[1]}" PipeWire "$folder/pipewire.log" \
+    "$folder/wireplumber.log" && return 0
   pipewire_stop
   return 1
 }

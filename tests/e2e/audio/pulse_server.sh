@@ -8,13 +8,14 @@
 #   pulse_start FOLDER   starts it, exports the variables its clients need,
 #                        sets pulse_pid; fails when it does not answer
 #   pulse_stop           stops the server started, by its process id
+. "$(dirname "${BASH_SOURCE[0]}")/sink_wait.sh"
 pulse_sink=velqua
 pulse_pid=
 # The latency a recorder of the monitor asks for (audio_monitor_record.py).
 pulse_record_ms=5
 
 pulse_start() {
-  local folder="$1" i
+  local folder="$1"
   mkdir -p "$folder/runtime" "$folder/home"
   chmod 700 "$folder/runtime"
   export XDG_RUNTIME_DIR="$folder/runtime" PULSE_RUNTIME_PATH="$folder/runtime/pulse"
@@ -25,13 +26,8 @@ pulse_start() {
     --load="module-null-sink sink_name=$pulse_sink rate=48000 channels=1 format=float32le" \
     --log-target=file:"$folder/pulse.log" >"$folder/pulse.out" 2>&1 &
   pulse_pid=$!
-  for ((i = 0; i < 100; i++)); do
-    pactl list short sinks 2>/dev/null | grep -q "$pulse_sink" && return 0
-    kill -0 "$pulse_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "the PulseAudio server did not come up:" >&2
-  cat "$folder/pulse.out" "$folder/pulse.log" >&2 2>/dev/null
+  sink_wait "$pulse_sink" "$pulse_pid" PulseAudio "$folder/pulse.out" "$folder/pulse.log" &&
+    return 0
   pulse_stop
   return 1
 }

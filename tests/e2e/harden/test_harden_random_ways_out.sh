@@ -71,6 +71,17 @@ expect_status() {
 }
 dies_by() { expect_status "$1" $((128 + $(kill -l "$2"))); }
 
+# send_drawn LIST NAME WHAT CHECK MS: draws a signal of LIST and notes it,
+# waits for CHECK, pauses up to MS and sends the signal; REPLY keeps it.
+send_drawn() {
+  pick "$1"; local signal=$REPLY
+  echo "SIG$signal" >"$TMP/$2/detail"
+  wait_for 10 "$3" "$4" "$2"
+  pause "$5"
+  kill -s "$signal" "$(pid_of "$2")"
+  REPLY=$signal
+}
+
 # Each drive_WAY NAME ends the show in its pane and checks what it left.
 drive_key() {
   pick KEYS; local key=$REPLY
@@ -82,31 +93,20 @@ drive_key() {
   expect_status "$1" 0
 }
 drive_signal() {
-  pick SIGNALS; local signal=$REPLY
-  echo "SIG$signal" >"$TMP/$1/detail"
-  wait_for 10 "the pid" has_pid "$1"
-  pause 2500  # from the start-up on: before, during or after the picture
-  kill -s "$signal" "$(pid_of "$1")"
+  # From the start-up on: before, during or after the picture.
+  send_drawn SIGNALS "$1" "the pid" has_pid 2500; local signal=$REPLY
   expect_given_back "$1"
   dies_by "$1" "$signal"
 }
 drive_fault_signal() {
-  pick FAULTS; local signal=$REPLY
-  echo "SIG$signal" >"$TMP/$1/detail"
-  wait_for 10 "the pid" has_pid "$1"
-  pause 2500
-  kill -s "$signal" "$(pid_of "$1")"
+  send_drawn FAULTS "$1" "the pid" has_pid 2500
   expect_given_back "$1"
   # Death by the signal, or a sanitizer's report of it and its own status.
   [ "$(exit_status "$1")" != 0 ] || fail "a fault's signal ended with status 0"
 }
 drive_harmless() {
-  pick HARMLESS; local signal=$REPLY
-  echo "SIG$signal" >"$TMP/$1/detail"
   # Once the picture stands: before the show handles it, PIPE would end it.
-  wait_for 10 "the picture" shows_picture "$1"
-  pause 2000
-  kill -s "$signal" "$(pid_of "$1")"
+  send_drawn HARMLESS "$1" "the picture" shows_picture 2000
   press_until_ended "$1" q
   expect_given_back "$1"
   expect_status "$1" 0
@@ -125,12 +125,8 @@ drive_stop_continue() {
   expect_status "$1" 0
 }
 drive_job_stop() {
-  pick STOPS; local signal=$REPLY
-  echo "SIG$signal" >"$TMP/$1/detail"
-  wait_for 10 "the picture" shows_picture "$1"
-  pause 1500
+  send_drawn STOPS "$1" "the picture" shows_picture 1500
   local pid tty; pid=$(pid_of "$1") tty=$(tty_of "$1")
-  kill -s "$signal" "$pid"
   wait_for 10 "the stop" is_stopped "$pid"
   wait_for 10 "the terminal given back while stopped" is_cooked "$1" "$tty"
   [ "$(flag "$1" cursor_flag)" = 1 ] || fail "no cursor while stopped"

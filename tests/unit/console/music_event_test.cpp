@@ -95,79 +95,65 @@ TEST(MusicEvent, AnOccurrenceDuringTheHandlerRunsItOnceMoreAfterTheNextStep) {
   EXPECT_EQ(rig.runs, 2);
 }
 
+// The steps a state rule is told in.
+namespace step {
+void Arm(EventRig& r) {
+  r.Arm();
+}
+void Enable(EventRig& r) {
+  r.event.EnableMusicEvent();
+}
+void Disable(EventRig& r) {
+  r.event.DisableMusicEvent();
+}
+void Hold(EventRig& r) {
+  r.event.HoldMusicEvent();
+}
+void Occur(EventRig& r) {
+  r.Occur();
+}
+void Poll(EventRig& r) {
+  r.event.PollEvents();
+}
+}  // namespace step
+
 TEST(MusicEvent, StateRules) {
+  using namespace step;
   struct Case {
     const char* name;
-    std::function<void(EventRig&)> script;
+    std::vector<std::function<void(EventRig&)>> steps;
     int runs;
   };
   const std::vector<Case> cases = {
-      {"an occurrence while Off is lost",
-       [](EventRig& r) {
-         r.Arm();
-         r.Occur();
-         r.event.EnableMusicEvent();
-         r.event.PollEvents();
-       },
-       0},
-      {"Hold, an occurrence, Enable: delivered",
-       [](EventRig& r) {
-         r.Arm();
-         r.event.HoldMusicEvent();
-         r.Occur();
-         r.event.PollEvents();
-         r.event.EnableMusicEvent();
-         r.event.PollEvents();
-       },
-       1},
-      {"Disable drops what a hold remembered",
-       [](EventRig& r) {
-         r.Arm();
-         r.event.HoldMusicEvent();
-         r.Occur();
-         r.event.PollEvents();
-         r.event.DisableMusicEvent();
-         r.event.EnableMusicEvent();
-         r.event.PollEvents();
-       },
-       0},
+      {"an occurrence while Off is lost", {Arm, Occur, Enable, Poll}, 0},
+      {"Hold, an occurrence, Enable: delivered", {Arm, Hold, Occur, Poll, Enable, Poll}, 1},
+      {"Disable drops what a hold remembered", {Arm, Hold, Occur, Poll, Disable, Enable, Poll}, 0},
       {"Enable before any Arm: threshold 0 never met",
-       [](EventRig& r) {
-         r.event.EnableMusicEvent();
-         r.Occur();
-         r.Play("MBT255L64CDEFGAB");
-         r.RunUntilIdle();
-         r.event.PollEvents();
-         r.Arm();
-         r.event.PollEvents();
-       },
+       {Enable, Occur,
+        [](EventRig& r) {
+          r.Play("MBT255L64CDEFGAB");
+          r.RunUntilIdle();
+        },
+        Poll, Arm, Poll},
        0},
       {"an occurrence with no handler waits for one; arming none runs nothing",
-       [](EventRig& r) {
-         ASSERT_TRUE(r.console.queue.SetQueueLowThreshold(1));
-         r.event.EnableMusicEvent();
-         r.Occur();
-         r.event.PollEvents();
-         r.event.ArmMusicEvent(1, nullptr);
-         r.event.PollEvents();
-         r.Arm();
-         r.event.PollEvents();
-       },
+       {[](EventRig& r) { ASSERT_TRUE(r.console.queue.SetQueueLowThreshold(1)); }, Enable, Occur,
+        Poll, [](EventRig& r) { r.event.ArmMusicEvent(1, nullptr); }, Poll, Arm, Poll},
        1},
       {"nothing is delivered once terminating",
-       [](EventRig& r) {
-         r.Arm();
-         r.event.EnableMusicEvent();
-         r.Occur();
-         r.ErrorOf([&r] { r.console.lifetime.EndProgram(); });
-         r.event.dispatchPending = true;  // as the occurrence left it
-         r.event.PollEvents();
-       },
+       {Arm, Enable, Occur,
+        [](EventRig& r) {
+          r.ErrorOf([&r] { r.console.lifetime.EndProgram(); });
+          r.event.dispatchPending = true;  // as the occurrence left it
+        },
+        Poll},
        0},
   };
   for (const Case& c : cases) {
     EventRig rig;
-    c.script(rig);
+    for (const auto& s : c.steps) {
+      s(rig);
+    }
     EXPECT_EQ(rig.runs, c.runs) << c.name;
   }
 }

@@ -28,6 +28,11 @@ struct QueueRig : MusicRig {
       ASSERT_TRUE(queue.AppendEntry(EntryKind::Gap, gapTicks, 0));
     }
   }
+  // The notes queued, and the output started on them.
+  void StartNotes(int count, std::uint16_t toneTicks, std::uint16_t gapTicks) {
+    AppendNotes(count, toneTicks, gapTicks);
+    queue.StartOutput();
+  }
   void WatchQueueLow(std::int16_t threshold, bool detect) {
     queue.SetOnQueueLow(&LowReports::Record, &reports);
     ASSERT_TRUE(queue.SetQueueLowThreshold(threshold));
@@ -74,8 +79,7 @@ TEST(NoteQueue, EntriesSoundBackToBackAndTheOutputIdlesAsTheLastEnds) {
 
 TEST(NoteQueue, StartOutputWhileRunningChangesNothing) {
   QueueRig rig;
-  rig.AppendNotes(1, 3, 1);
-  rig.queue.StartOutput();
+  rig.StartNotes(1, 3, 1);
   rig.RunTicks(2);
   rig.queue.StartOutput();
   EXPECT_EQ(rig.machine.tone.wakes, 1);
@@ -88,8 +92,7 @@ TEST(NoteQueue, QueueLowComesAsTheSixteenthOfSeventeenNotesStarts) {
     SCOPED_TRACE(detect ? "detection on" : "detection off");
     QueueRig rig;
     rig.WatchQueueLow(2, detect);
-    rig.AppendNotes(17, 78, 10);
-    rig.queue.StartOutput();
+    rig.StartNotes(17, 78, 10);
     rig.RunUntilIdle();
 
     const auto sounded = SoundedEntriesAt(rig.machine.tone);
@@ -106,8 +109,7 @@ TEST(NoteQueue, QueueLowComesAsTheSixteenthOfSeventeenNotesStarts) {
 TEST(NoteQueue, QueueLowIsReportedAgainOnlyAfterTheCountCameBackUp) {
   QueueRig rig;
   rig.WatchQueueLow(3, true);
-  rig.AppendNotes(4, 5, 1);
-  rig.queue.StartOutput();
+  rig.StartNotes(4, 5, 1);
   rig.RunTicks(1 + 6);  // the second note starts: 3 waiting, counting it
   ASSERT_EQ(rig.reports.ticks.size(), 1u);
   rig.RunTicks(6);  // the third starts: 2 waiting, below the threshold
@@ -135,8 +137,7 @@ TEST(NoteQueue, TakeQueueLowLeavesTheLatchWhileDetectionIsOff) {
   QueueRig rig;
   ASSERT_TRUE(rig.queue.SetQueueLowThreshold(1));
   rig.queue.SetQueueLowDetection(true);
-  rig.AppendNotes(1, 2, 1);
-  rig.queue.StartOutput();
+  rig.StartNotes(1, 2, 1);
   rig.RunUntilIdle();
   rig.queue.SetQueueLowDetection(false);
   EXPECT_FALSE(rig.queue.TakeQueueLow());
@@ -163,8 +164,7 @@ TEST(NoteQueue, IsBusyUntilOneNoteIsLeftWithOneTickToGo) {
 
 TEST(NoteQueue, ShutdownSilencesAtOnceInTheMiddleOfATone) {
   QueueRig rig;
-  rig.AppendNotes(3, 100, 10);
-  rig.queue.StartOutput();
+  rig.StartNotes(3, 100, 10);
   rig.RunTicks(40);
   rig.queue.MusicShutdown();
 

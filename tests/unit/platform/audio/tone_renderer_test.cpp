@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/audio/offline_tone_output.h"
+#include "platform/audio/windowed_transform.h"
 #include "tests/unit/platform/audio/tone_schedule_client.h"
 
 namespace velqua {
@@ -247,42 +248,10 @@ TEST(ToneRenderer, AMillionTicksEndWhereTheFormulaSays) {
 // fundamental. A 7-term Blackman-Harris window keeps the measurement's own
 // floor far below that.
 std::vector<std::complex<double>> Spectrum(const std::vector<float>& samples) {
-  const std::size_t size = samples.size();
   static constexpr double kWindow[] = {0.27105140069342,  -0.43329793923448, 0.21812299954311,
                                        -0.06592544638803, 0.01081174209837,  -0.00077658482522,
                                        0.00001388721735};
-  std::vector<std::complex<double>> x(size);
-  for (std::size_t n = 0; n < size; ++n) {
-    double w = 0.0;
-    for (std::size_t k = 0; k < std::size(kWindow); ++k) {
-      w += kWindow[k] *
-           std::cos(2 * std::numbers::pi * static_cast<double>(k * n) / static_cast<double>(size));
-    }
-    x[n] = w * samples[n];
-  }
-  for (std::size_t i = 1, j = 0; i < size; ++i) {  // bit reversal
-    std::size_t bit = size >> 1;
-    for (; j & bit; bit >>= 1) {
-      j ^= bit;
-    }
-    j ^= bit;
-    if (i < j) {
-      std::swap(x[i], x[j]);
-    }
-  }
-  for (std::size_t length = 2; length <= size; length <<= 1) {
-    const std::complex<double> root =
-        std::polar(1.0, -2 * std::numbers::pi / static_cast<double>(length));
-    for (std::size_t i = 0; i < size; i += length) {
-      std::complex<double> w = 1.0;
-      for (std::size_t k = 0; k < length / 2; ++k, w *= root) {
-        const std::complex<double> odd = w * x[i + k + length / 2];
-        x[i + k + length / 2] = x[i + k] - odd;
-        x[i + k] += odd;
-      }
-    }
-  }
-  return x;
+  return WindowedTransform(samples, kWindow);
 }
 
 class AliasLevel : public ::testing::TestWithParam<std::uint16_t> {};

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/unit/scratch_folder.h"
+
 namespace velqua {
 namespace {
 
@@ -58,9 +60,8 @@ TEST(PosixFiles, ErrnoToRunTimeErrorCodes) {
 class PosixFilesInFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velqua-files-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = MakeScratchFolder("velqua-files");
+    ASSERT_FALSE(folder_.empty());
     previous_ = fs::current_path();
     fs::current_path(folder_);
   }

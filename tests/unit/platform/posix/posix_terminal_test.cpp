@@ -72,6 +72,12 @@ class PseudoTerminal : public ::testing::Test {
     tcgetattr(device_->Descriptor(), &now);
     return now;
   }
+  // Takes the terminal, then leaves by the way out given: in the child of a
+  // death test.
+  void OwnedUntil(void (*wayOut)(TerminalOwnership&)) {
+    TerminalOwnership ownership(device_->Descriptor(), false);
+    wayOut(ownership);
+  }
   static bool Same(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag;
@@ -546,47 +552,33 @@ TEST_F(PseudoTerminal, ResizeSignalIsReportedAndWakes) {
 }
 
 TEST_F(PseudoTerminal, SignalFromOutsideGivesBackThenKills) {
-  EXPECT_EXIT(
-      {
-        TerminalOwnership ownership(device_->Descriptor(), false);
-        raise(SIGTERM);
-        std::_Exit(0);
-      },
-      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EXIT(OwnedUntil([](TerminalOwnership&) {
+                raise(SIGTERM);
+                std::_Exit(0);
+              }),
+              ::testing::KilledBySignal(SIGTERM), "");
   EXPECT_TRUE(Same(Settings(), found_));
   EXPECT_EQ(Shown(), "\x1b[0m\x1b[?25h");
 }
 
 TEST_F(PseudoTerminal, WayOutInsideAFrameEndsSynchronizedOutput) {
-  EXPECT_EXIT(
-      {
-        TerminalOwnership ownership(device_->Descriptor(), false);
-        ownership.SetFrameOpen(true);
-        raise(SIGTERM);
-        std::_Exit(0);
-      },
-      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EXIT(OwnedUntil([](TerminalOwnership& ownership) {
+                ownership.SetFrameOpen(true);
+                raise(SIGTERM);
+                std::_Exit(0);
+              }),
+              ::testing::KilledBySignal(SIGTERM), "");
   EXPECT_EQ(Shown(), "\x1b[?2026l\x1b[0m\x1b[?25h");
 }
 
 TEST_F(PseudoTerminal, FaultGivesBackThenDies) {
-  EXPECT_DEATH(
-      {
-        TerminalOwnership ownership(device_->Descriptor(), false);
-        std::abort();
-      },
-      "");
+  EXPECT_DEATH(OwnedUntil([](TerminalOwnership&) { std::abort(); }), "");
   EXPECT_TRUE(Same(Settings(), found_));
   EXPECT_EQ(Shown(), "\x1b[0m\x1b[?25h");
 }
 
 TEST_F(PseudoTerminal, TerminateGivesBack) {
-  EXPECT_DEATH(
-      {
-        TerminalOwnership ownership(device_->Descriptor(), false);
-        std::terminate();
-      },
-      "");
+  EXPECT_DEATH(OwnedUntil([](TerminalOwnership&) { std::terminate(); }), "");
   EXPECT_TRUE(Same(Settings(), found_));
 }
 

@@ -216,26 +216,11 @@ const std::vector<Case> kCases = {
     {"UTF-8 light shade", "\xe2\x96\x91", {{0xB0, 0}}},
     {"UTF-8 smiley glyph", "\xe2\x98\xba", {{0x01, 0}}},
     {"UTF-8 no-break space", "\xc2\xa0", {{0xFF, 0}}},
-    {"UTF-8 character the PC set lacks (euro)",
-     "\xe2\x82\xac"
-     "a",
-     {{'a', 30}}},
-    {"UTF-8 four-byte character the PC set lacks",
-     "\xf0\x9f\x98\x80"
-     "a",
-     {{'a', 30}}},
-    {"UTF-8 stray continuation byte",
-     "\x80"
-     "a",
-     {{'a', 30}}},
-    {"UTF-8 lead byte without its rest",
-     "\xc3"
-     "a",
-     {{'a', 30}}},
-    {"UTF-8 overlong form",
-     "\xe0\x80\xaf"
-     "a",
-     {{'a', 30}}},
+    {"UTF-8 character the PC set lacks (euro)", "\xe2\x82\xacx", {{'x', 45}}},
+    {"UTF-8 four-byte character the PC set lacks", "\xf0\x9f\x98\x80x", {{'x', 45}}},
+    {"UTF-8 stray continuation byte", "\x80x", {{'x', 45}}},
+    {"UTF-8 lead byte without its rest", "\xc3x", {{'x', 45}}},
+    {"UTF-8 overlong form", "\xe0\x80\xafx", {{'x', 45}}},
     {"UTF-8 cut off at the end", "\xe2\x96", {}},
     // Sequences that are no key
     {"unknown tilde number", "\x1b[99~x", {{'x', 45}}},

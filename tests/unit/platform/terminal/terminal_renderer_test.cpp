@@ -69,14 +69,26 @@ struct ColourSettings {
   }
 };
 
+// A row of settings and what the environment they make should decide.
+template <typename Decided>
+struct SettingsRow {
+  const char* colourTerm;
+  const char* term;
+  Decided decided;
+  const char* chosen = nullptr;  // VELQUA_COLOURS
+};
+
+template <typename Decided, std::size_t N, typename Decide>
+void ExpectEachDecided(const SettingsRow<Decided> (&rows)[N], Decide decide) {
+  for (const SettingsRow<Decided>& row : rows) {
+    const ColourSettings settings{row.colourTerm, row.term, row.chosen};
+    VirtualEnvironment environment = settings.Environment();
+    EXPECT_EQ(decide(environment), row.decided) << settings.Name();
+  }
+}
+
 TEST(PosixRenderer, ColourDepthFromTheEnvironment) {
-  struct Row {
-    const char* colourTerm;
-    const char* term;
-    ColourMode mode;
-    const char* chosen = nullptr;  // VELQUA_COLOURS
-  };
-  const Row rows[] = {
+  const SettingsRow<ColourMode> rows[] = {
       {"truecolor", "xterm-256color", ColourMode::TrueColour},
       {"24bit", "linux", ColourMode::TrueColour},
       {"", "linux", ColourMode::BoldBright},
@@ -101,24 +113,14 @@ TEST(PosixRenderer, ColourDepthFromTheEnvironment) {
       {nullptr, "xterm-256color", ColourMode::Xterm256, "lots"},
       {"truecolor", "xterm", ColourMode::TrueColour, ""},
   };
-  for (const Row& row : rows) {
-    ColourSettings settings{row.colourTerm, row.term, row.chosen};
-    VirtualEnvironment environment = settings.Environment();
-    EXPECT_EQ(ColourModeOf(environment), row.mode) << settings.Name();
-  }
+  ExpectEachDecided(rows, ColourModeOf);
 }
 
 // The terminal is asked only where nothing settled the colours and TERM
 // names the xterm family (xterm drops COLORTERM); the answer counts only
 // when it reads the colour back exactly.
 TEST(PosixRenderer, DirectColourAskedOfTheTerminal) {
-  struct Row {
-    const char* colourTerm;
-    const char* term;
-    bool asks;
-    const char* chosen = nullptr;  // VELQUA_COLOURS
-  };
-  const Row rows[] = {
+  const SettingsRow<bool> rows[] = {
       {nullptr, "xterm", true},          {nullptr, "xterm-256color", true},
       {nullptr, "xterm-16color", true},  {nullptr, "xterm", true, "lots"},
       {nullptr, "xterm", false, "16"},   {nullptr, "xterm-256color", false, "256"},
@@ -128,11 +130,7 @@ TEST(PosixRenderer, DirectColourAskedOfTheTerminal) {
       {nullptr, "linux", false},         {nullptr, "dumb", false},
       {nullptr, nullptr, false},
   };
-  for (const Row& row : rows) {
-    ColourSettings settings{row.colourTerm, row.term, row.chosen};
-    VirtualEnvironment environment = settings.Environment();
-    EXPECT_EQ(AskTerminalForDirectColour(environment), row.asks) << settings.Name();
-  }
+  ExpectEachDecided(rows, AskTerminalForDirectColour);
   struct Answer {
     const char* name;
     std::vector<std::string> replies;
