@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "kit/picture/screen_image_file.h"
+#include "tests/unit/scratch_folder.h"
 
 namespace velqua {
 namespace {
@@ -31,9 +32,8 @@ KitRun Kit(const std::vector<std::string>& arguments, int outDescriptor = -1) {
 class KitMessagesInFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velqua-messages-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = MakeScratchFolder("velqua-messages");
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override { fs::remove_all(folder_); }
   std::string At(const std::string& name) const { return (folder_ / name).string(); }

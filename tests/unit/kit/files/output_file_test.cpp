@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "kit/kit_error.h"
+#include "tests/unit/scratch_folder.h"
 
 namespace velqua {
 namespace {
@@ -47,9 +48,8 @@ std::string ReadFromMaster(int master, std::size_t expected) {
 class OutputFileInFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "velqua-output-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = MakeScratchFolder("velqua-output");
+    ASSERT_FALSE(folder_.empty());
   }
   void TearDown() override {
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);

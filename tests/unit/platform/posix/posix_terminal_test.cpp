@@ -22,6 +22,7 @@
 #include "platform/posix/posix_streams.h"
 #include "platform/posix/terminal_capabilities.h"
 #include "platform/posix/terminal_ownership.h"
+#include "tests/unit/told_child.h"
 
 namespace velqua {
 namespace {
@@ -330,79 +331,36 @@ TEST_F(PseudoTerminal, OwnershipIsRawAgainOnEveryContinue) {
   }
 }
 
-// A child that owns the terminal, says so on `ready`, and ends with status
-// 0 once `done` has something (or is closed).
+// A child that owns the terminal, says so, and ends with status 0 once
+// told (or once the test lets go). It is in a group of its own, whose
+// parent (the test) is in another group of the same session: the kernel
+// throws stop signals away for an orphaned group, which the test's own may
+// be (a session started by setsid, a container's), and the child must
+// really stop.
 class OwningChild {
  public:
-  explicit OwningChild(int terminalFd) {
-    int readyFds[2];
-    int doneFds[2];
-    if (pipe(readyFds) != 0 || pipe(doneFds) != 0) {
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      // A group of its own, whose parent (the test) is in another group
-      // of the same session: the kernel throws stop signals away for an
-      // orphaned group, which the test's own may be (a session started by
-      // setsid, a container's), and the child must really stop.
-      setpgid(0, 0);
-      close(readyFds[0]);
-      close(doneFds[1]);
-      TerminalOwnership ownership(terminalFd, false);
-      const char byte = 1;
-      char got = 0;
-      const bool told = write(readyFds[1], &byte, 1) == 1 && read(doneFds[0], &got, 1) >= 0;
-      _exit(told ? 0 : 1);
-    }
-    if (pid_ > 0) {
-      setpgid(pid_, pid_);  // as the child does, whichever runs first
-    }
-    close(readyFds[1]);
-    close(doneFds[0]);
-    ready_ = readyFds[0];
-    done_ = doneFds[1];
-  }
-  ~OwningChild() {
-    close(ready_);
-    close(done_);
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  OwningChild(const OwningChild&) = delete;
-  OwningChild& operator=(const OwningChild&) = delete;
+  explicit OwningChild(int terminalFd)
+      : child_(
+            [terminalFd](const auto& sayAndHold) {
+              TerminalOwnership ownership(terminalFd, false);
+              sayAndHold(char{1});
+            },
+            {.ownGroup = true, .killAtEnd = true}) {}
 
-  pid_t Pid() const { return pid_; }
-  bool AwaitReady() {
-    char byte = 0;
-    return pid_ > 0 && read(ready_, &byte, 1) == 1;
-  }
+  pid_t Pid() const { return child_.Pid(); }
+  bool AwaitReady() { return child_.Said().has_value(); }
   // Whether the child, told to end, ended with status 0 within ten seconds
   // (a child stopped for good never does).
   bool EndsWhenTold() {
-    const char byte = 1;
-    if (write(done_, &byte, 1) != 1) {
+    if (!child_.Tell()) {
       return false;
     }
-    int status = 0;
-    const std::int64_t giveUp = InMilliseconds(10'000);
-    while (MonotonicNowNanoseconds() < giveUp) {
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        reaped_ = true;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    const std::optional<int> status = child_.EndedWithin(std::chrono::seconds(10));
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
   }
 
  private:
-  pid_t pid_ = -1;
-  int ready_ = -1;
-  int done_ = -1;
-  bool reaped_ = false;
+  ToldChild child_;
 };
 
 // Every stop, from outside or from the terminal's driver, gives the

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/posix/terminal_ownership.h"
+#include "tests/unit/told_child.h"
 
 namespace velqua {
 namespace {
@@ -19,49 +20,19 @@ namespace {
 // own, says so, and ends when told.
 class SessionLeader {
  public:
-  explicit SessionLeader(int terminal) {
-    int ready[2];
-    int done[2];
-    if (pipe(ready) != 0 || pipe(done) != 0) {
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(ready[0]);
-      close(done[1]);
-      const char byte = setsid() >= 0 && ioctl(terminal, TIOCSCTTY, 0) == 0 ? 1 : 0;
-      char got = 0;
-      const bool told = write(ready[1], &byte, 1) == 1 && read(done[0], &got, 1) >= 0;
-      _exit(told ? 0 : 1);
-    }
-    close(ready[1]);
-    close(done[0]);
-    char byte = 0;
-    controls_ = pid_ > 0 && read(ready[0], &byte, 1) == 1 && byte == 1;
-    close(ready[0]);
-    done_ = done[1];
-  }
-  ~SessionLeader() { End(); }
-  SessionLeader(const SessionLeader&) = delete;
-  SessionLeader& operator=(const SessionLeader&) = delete;
+  explicit SessionLeader(int terminal)
+      : child_([terminal](const auto& sayAndHold) {
+          sayAndHold(setsid() >= 0 && ioctl(terminal, TIOCSCTTY, 0) == 0 ? char{1} : char{0});
+        }),
+        controls_(child_.Said() == char{1}) {}
 
   bool Controls() const { return controls_; }
   // Told to end, and waited for: its session lets the terminal go.
-  void End() {
-    if (done_ >= 0) {
-      close(done_);
-      done_ = -1;
-    }
-    if (pid_ > 0) {
-      waitpid(pid_, nullptr, 0);
-      pid_ = -1;
-    }
-  }
+  void End() { child_.Release(); }
 
  private:
-  pid_t pid_ = -1;
-  int done_ = -1;
-  bool controls_ = false;
+  ToldChild child_;
+  bool controls_;
 };
 
 bool IsRaw(int fd) {

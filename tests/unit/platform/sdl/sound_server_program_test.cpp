@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/told_child.h"
+
 namespace velqua {
 namespace {
 
@@ -120,66 +122,33 @@ TEST_F(PulseServerProgramTest, NoneWhenNothingLocalServes) {
 // activator, which called listen().
 class ActivatedSocket {
  public:
-  ActivatedSocket(const fs::path& path, const char* server) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
-    int ready[2];
-    int done[2];
-    if (pipe(ready) != 0 || pipe(done) != 0) {
-      return;
-    }
-    activator_ = fork();
-    if (activator_ == 0) {
-      close(ready[0]);
-      close(done[1]);
-      prctl(PR_SET_NAME, "activator");
-      const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-          listen(fd, 4) != 0) {
-        _exit(1);
-      }
-      const pid_t started = server != nullptr ? fork() : -1;
-      if (started == 0) {
-        prctl(PR_SET_NAME, server);
-      }
-      char byte = 1;
-      const bool told = write(ready[1], &byte, 1) == 1 && read(done[0], &byte, 1) >= 0;
-      if (started > 0) {
-        waitpid(started, nullptr, 0);
-      }
-      _exit(told ? 0 : 1);
-    }
-    close(ready[1]);
-    close(done[0]);
-    done_ = done[1];
-    char bytes[2];
-    const std::size_t expected = server != nullptr ? 2 : 1;
-    std::size_t got = 0;
-    while (activator_ > 0 && got < expected) {
-      const ssize_t count = read(ready[0], bytes, expected - got);
-      if (count <= 0) {
-        break;
-      }
-      got += static_cast<std::size_t>(count);
-    }
-    ready_ = got == expected;
-    close(ready[0]);
+  ActivatedSocket(const fs::path& path, const char* server)
+      : activator_([path, server](const auto& sayAndHold) { sayAndHold(Activate(path, server)); }) {
+    // The activator says its byte, and the server it started its own.
+    ready_ = activator_.Said() == char{1} && (server == nullptr || activator_.Said() == char{1});
   }
-  ~ActivatedSocket() {
-    close(done_);
-    if (activator_ > 0) {
-      waitpid(activator_, nullptr, 0);
-    }
-  }
-  ActivatedSocket(const ActivatedSocket&) = delete;
-  ActivatedSocket& operator=(const ActivatedSocket&) = delete;
 
   bool Ready() const { return ready_; }
 
  private:
-  pid_t activator_ = -1;
-  int done_ = -1;
+  // In the activator: the socket bound and listened on, the server started.
+  static char Activate(const fs::path& path, const char* server) {
+    prctl(PR_SET_NAME, "activator");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 4) != 0) {
+      return 0;
+    }
+    if (server != nullptr && fork() == 0) {
+      prctl(PR_SET_NAME, server);
+    }
+    return 1;
+  }
+
+  ToldChild activator_;
   bool ready_ = false;
 };
 
