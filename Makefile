@@ -8,10 +8,14 @@
 # `make web` builds the web edition and `make serve-web` serves it.
 
 # The Debian packages all come from one list, the Build-Depends of
-# debian/control (its comment says how it is marked). `make run` and `make
-# install` take the show's part of it, the build profiles below; every
-# other target takes all of it. A new need is one line there.
+# debian/control (its comment says how it is marked), each job taking its
+# part through build profiles: `make run` and `make install` the show's
+# (SHOW_PROFILES), `make test` and the other developer's targets all but
+# the package build's own tools (DEV_PROFILES), `make deb` the package
+# build's and lintian (DEB_PROFILES). A new need is one line there.
+comma := ,
 SHOW_PROFILES := pkg.velqua.showonly,nocheck
+DEV_PROFILES := pkg.velqua.dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
@@ -22,39 +26,50 @@ CLANG_FORMAT ?= clang-format-16
 CTEST := bash tests/run_ctest.sh
 # The package's tests and checks run unless DEB_BUILD_OPTIONS has nocheck.
 DEB_NOCHECK := $(filter nocheck,$(DEB_BUILD_OPTIONS))
+DEB_PROFILES := pkg.velqua.deb$(if $(DEB_NOCHECK),$(comma)nocheck)
 
 .PHONY: all build show run install uninstall fuzz-build test test-release test-sanitize \
         test-fuzz fuzz bench deps deps-run deps-deb clean previews format check-format deb \
-        web serve-web web-preview
+        dist web serve-web web-preview
 
 all: build
 
-# install_missing PROFILES: installs what the list names for the build
-# profiles and is missing (as root, through apt-get build-dep), or says
-# what is missing and how to install it.
+# The Build-Depends field on one line: with the compiler (build-essential,
+# which apt-get build-dep adds by itself) for every job, without debhelper
+# for the jobs that build with CMake alone.
+BUILD_DEPENDS := build-essential, $(shell sed -n '/^Build-Depends:/,/^[A-Z]/s/^ //p' debian/control | tr '\n' ' ')
+CMAKE_DEPENDS := $(subst debhelper-compat (= 13)$(comma),,$(BUILD_DEPENDS))
+
+# install_missing TARGET,PROFILES,DEPENDS: installs what DEPENDS names for
+# the build profiles and is missing (as root, through apt-get satisfy), or
+# says what is missing and the one command that installs it.
 define install_missing
-	@if ! dpkg-checkbuilddeps $(if $(1),-P $(1)) debian/control 2>/dev/null; then \
+	@if ! command -v dpkg-checkbuilddeps >/dev/null 2>&1 || \
+	    ! dpkg-checkbuilddeps -d '$(3)' -P '$(2)' debian/control 2>/dev/null; then \
 	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "installing the missing packages of debian/control$(if $(1), (build profiles $(1)))"; \
+	    echo "installing the missing packages of debian/control (build profiles $(2))"; \
 	    apt-get update -qq -o DPkg::Lock::Timeout=600 && \
-	      DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq \
-	      -o DPkg::Lock::Timeout=600 $(if $(1),-P $(1)) ./ >/dev/null; \
+	      DEBIAN_FRONTEND=noninteractive apt-get satisfy -y -qq \
+	      -o DPkg::Lock::Timeout=600 -P '$(2)' '$(3)' >/dev/null; \
 	  else \
-	    dpkg-checkbuilddeps $(if $(1),-P $(1)) debian/control || \
-	      echo "(dpkg-checkbuilddeps, of dpkg-dev, lists what is missing)"; \
-	    echo "to install it:  sudo apt-get build-dep -y $(if $(1),-P $(1)) ./"; exit 1; \
+	    if command -v dpkg-checkbuilddeps >/dev/null 2>&1; then \
+	      dpkg-checkbuilddeps -d '$(3)' -P '$(2)' debian/control 2>&1 | sed 's/^dpkg-checkbuilddeps: error: //'; \
+	    else \
+	      echo "the packages debian/control lists are not checked: dpkg-dev is not installed"; \
+	    fi; \
+	    echo "to install them, as root:  make -C $(CURDIR) $(1)"; exit 1; \
 	  fi; \
 	fi
 endef
 
 deps:
-	$(call install_missing,)
+	$(call install_missing,deps,$(DEV_PROFILES),$(CMAKE_DEPENDS))
 
 deps-run:
-	$(call install_missing,$(SHOW_PROFILES))
+	$(call install_missing,deps-run,$(SHOW_PROFILES),$(CMAKE_DEPENDS))
 
 deps-deb:
-	$(call install_missing,$(if $(DEB_NOCHECK),nocheck))
+	$(call install_missing,deps-deb,$(DEB_PROFILES),$(BUILD_DEPENDS))
 
 build-show/build.ninja: CMakeLists.txt CMakePresets.json | deps-run
 	cmake --preset show
@@ -72,21 +87,18 @@ run: show
 
 # The show, the kit, the bundled picture and the manual pages under
 # $(DESTDIR)$(PREFIX); the show finds the installed picture from its own
-# place, under whatever prefix.
+# place, under whatever prefix. The manifest (tools/install.sh) names each
+# file with the PREFIX and DESTDIR it was given.
+INSTALLED ?= build-show/velqua-installed.txt
 install: deps-run
 	cmake --preset show -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build build-show -j $(JOBS) --target velqua velqua-kit
-	DESTDIR=$(DESTDIR) cmake --install build-show --prefix $(PREFIX)
+	bash tools/install.sh build-show '$(PREFIX)' '$(DESTDIR)'
 
-# Removes every file the last `make install` put in place, as its manifest
-# lists them under the PREFIX it was given, from the same DESTDIR, and the
-# picture's folder once it is empty.
-INSTALLED ?= build-show/install_manifest.txt
+# Removes every file the last `make install` put in place, for the same
+# PREFIX and DESTDIR only, and never a file a Debian package owns.
 uninstall:
-	@test -f "$(INSTALLED)" || { echo "nothing to uninstall: no $(INSTALLED)"; exit 1; }
-	sed 's|^|$(DESTDIR)|' "$(INSTALLED)" | xargs -r -d '\n' rm -f --
-	sed -n 's|^\(.*\)/VELQUA\.SCR$$|$(DESTDIR)\1|p' "$(INSTALLED)" | \
-	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
+	@bash tools/uninstall.sh '$(INSTALLED)' '$(PREFIX)' '$(DESTDIR)'
 
 build/build.ninja: CMakeLists.txt CMakePresets.json | deps
 	cmake --preset release
