@@ -41,15 +41,16 @@ BUILD_DEPENDS := build-essential, $(shell sed -n '/^Build-Depends:/,/^[A-Z]/s/^ 
 CMAKE_DEPENDS := $(subst debhelper-compat (= 13)$(comma),,$(BUILD_DEPENDS))
 
 # install_missing TARGET,PROFILES,DEPENDS: installs what DEPENDS names for
-# the build profiles and is missing (as root, through apt-get satisfy), or
-# says what is missing and the one command that installs it.
+# the build profiles and is missing (as root, through apt-get satisfy,
+# without Recommends as apt-get build-dep), or says what is missing and the
+# one command that installs it.
 define install_missing
 	@if ! command -v dpkg-checkbuilddeps >/dev/null 2>&1 || \
 	    ! dpkg-checkbuilddeps -d '$(3)' -P '$(2)' debian/control 2>/dev/null; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing the missing packages of debian/control (build profiles $(2))"; \
 	    apt-get update -qq -o DPkg::Lock::Timeout=600 && \
-	      DEBIAN_FRONTEND=noninteractive apt-get satisfy -y -qq \
+	      DEBIAN_FRONTEND=noninteractive apt-get satisfy -y -qq --no-install-recommends \
 	      -o DPkg::Lock::Timeout=600 -P '$(2)' '$(3)' >/dev/null; \
 	  else \
 	    if command -v dpkg-checkbuilddeps >/dev/null 2>&1; then \

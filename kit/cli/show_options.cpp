@@ -10,6 +10,7 @@
 #include "kit/kit_error.h"
 #include "kit/picture/picture_input.h"
 #include "platform/posix/installed_picture.h"
+#include "platform/posix/picture_lookup.h"
 #include "platform/posix/posix_clock.h"
 
 namespace velqua {
@@ -57,8 +58,10 @@ TimeOfDay StartTimeOption(const CommandArguments& arguments) {
 }
 
 std::string PictureOption(const CommandArguments& arguments) {
-  return arguments.Has("--picture") ? arguments.options.at("--picture")
-                                    : std::string(kShowPictureName);
+  return FindPicture(arguments.Has("--picture")
+                         ? std::optional<std::string>(arguments.options.at("--picture"))
+                         : std::nullopt,
+                     kShowPictureName);
 }
 
 int NumberOption(const CommandArguments& arguments, const std::string& name, int lowest,

@@ -19,7 +19,8 @@ TimeOfDay ReadTimeOfDay(const std::string& text);
 // --time, or the local time now, as the show would take it.
 TimeOfDay StartTimeOption(const CommandArguments& arguments);
 
-// --picture, or VELQUA.SCR in the current folder, as the show reads it.
+// --picture, or the picture the show plays without one: VELQUA.SCR in the
+// current folder, else the installed picture.
 std::string PictureOption(const CommandArguments& arguments);
 
 // Why the show's picture was not found in the folder (the current one),
