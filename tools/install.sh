@@ -12,7 +12,7 @@ manifest="$build/velqua-installed.txt"
 {
   printf 'prefix %s\n' "$prefix"
   printf 'destdir %s\n' "$destdir"
-  while IFS= read -r file; do
+  while IFS= read -r file || [ -n "$file" ]; do
     sum=$(sha256sum <"$destdir$file")
     printf 'file %s %s\n' "${sum%% *}" "$file"
   done <"$build/install_manifest.txt"
