@@ -151,24 +151,43 @@ check-format: deps
 
 test: test-release test-sanitize test-fuzz check-format
 
-# The Debian package, built by dpkg-buildpackage (debhelper and CMake) from
-# a copy of this tree under build-deb/, where the .deb is left; the package
-# build runs the tests, and lintian checks the result, unless
-# DEB_BUILD_OPTIONS has nocheck.
+# The release tarball, build-dist/velqua-VERSION.tar.gz: the committed tree
+# (DIST_TREE, HEAD unless given) as git archive writes it, each file with
+# the commit's time and no owner's name, compressed without a time stamp,
+# so that the same commit gives the same bytes. It holds debian/: the
+# package is native ("3.0 (native)"), built by dpkg-buildpackage from the
+# unpacked tarball as from any checkout.
+VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+DIST_TREE ?= HEAD
+dist:
+	@mkdir -p build-dist
+	git archive --format=tar --prefix=velqua-$(VERSION)/ $(DIST_TREE) | gzip -n -9 \
+	  >build-dist/velqua-$(VERSION).tar.gz
+	@sha256sum build-dist/velqua-$(VERSION).tar.gz
+
+# The Debian packages, source and binary (velqua, velqua-kit), built by
+# dpkg-buildpackage under build-deb/ from the release tarball of this tree
+# (the files git tracks, changes not yet committed included), where they
+# are left; the package build runs the unit tests unless DEB_BUILD_OPTIONS
+# has nocheck, and lintian checks the source and the binary packages,
+# failing on an error or a warning.
 deb: deps-deb
-	rm -rf build-deb && mkdir -p build-deb/source
-	tar -c --exclude=./.git --exclude='./build*' . | tar -x -C build-deb/source
-	cd build-deb/source && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
-	  dpkg-buildpackage -us -uc -b $(if $(DEB_NOCHECK),-Pnocheck)
-	$(if $(DEB_NOCHECK),,lintian --fail-on error --info build-deb/velqua_*.changes)
-	@ls build-deb/*.deb
+	@untracked=$$(git ls-files --others --exclude-standard); \
+	  [ -z "$$untracked" ] || echo "make deb: left out, as git does not track them: $$untracked"
+	$(MAKE) --no-print-directory dist DIST_TREE="$$(git stash create)" >/dev/null
+	rm -rf build-deb && mkdir -p build-deb
+	tar -xzf build-dist/velqua-$(VERSION).tar.gz -C build-deb
+	cd build-deb/velqua-$(VERSION) && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
+	  dpkg-buildpackage -us -uc $(if $(DEB_NOCHECK),-Pnocheck)
+	lintian --fail-on error,warning --info build-deb/velqua_$(VERSION)_*.changes
+	@ls build-deb/*.dsc build-deb/*.deb
 
 # The README's pictures of the bundled picture, made again by velqua-kit.
 previews: build
 	bash assets/make_previews.sh build/velqua-kit
 
 clean:
-	rm -rf build build-show build-sanitize build-fuzz build-bench build-web build-deb
+	rm -rf build build-show build-sanitize build-fuzz build-bench build-web build-deb build-dist
 
 # The web edition's static site in build-web/site: the show compiled to
 # WebAssembly by emscripten (its own configure, in build-web/), with the PC
