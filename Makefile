@@ -153,16 +153,16 @@ test: test-release test-sanitize test-fuzz check-format
 
 # The release tarball, build-dist/velqua-VERSION.tar.gz: the committed tree
 # (DIST_TREE, HEAD unless given) as git archive writes it, each file with
-# the commit's time and no owner's name, compressed without a time stamp,
-# so that the same commit gives the same bytes. It holds debian/: the
+# the commit's time and no owner's name, compressed (gzip -n) without a
+# time stamp, so that the same commit gives the same bytes. It holds debian/: the
 # package is native ("3.0 (native)"), built by dpkg-buildpackage from the
 # unpacked tarball as from any checkout.
 VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DIST_TREE ?= HEAD
 dist:
 	@mkdir -p build-dist
-	git archive --format=tar --prefix=velqua-$(VERSION)/ $(DIST_TREE) | gzip -n -9 \
-	  >build-dist/velqua-$(VERSION).tar.gz
+	git -c tar.umask=022 archive --format=tar.gz -9 --prefix=velqua-$(VERSION)/ -o build-dist/velqua-$(VERSION).tar.gz \
+	  $(or $(DIST_TREE),HEAD)
 	@sha256sum build-dist/velqua-$(VERSION).tar.gz
 
 # The Debian packages, source and binary (velqua, velqua-kit), built by
