@@ -2,10 +2,12 @@
 # picture, `make install` installs it (PREFIX, DESTDIR) and `make uninstall`
 # removes it again, `make test` builds and passes every test (normal and
 # sanitizer builds, the web edition in a browser, a bounded run of each fuzz
-# target, the layout check), `make deb` builds the Debian package under
-# build-deb/, `make bench` prints the table of measured figures, `make fuzz`
-# runs each fuzz target for FUZZ_SECONDS, `make format` lays the source out,
-# `make web` builds the web edition and `make serve-web` serves it.
+# target, the layout check), `make deb` builds the Debian packages (source,
+# velqua and velqua-kit) under build-deb/, `make dist` the release tarball
+# under build-dist/, `make bench` prints the table of measured figures,
+# `make fuzz` runs each fuzz target for FUZZ_SECONDS, `make format` lays the
+# source out, `make web` builds the web edition and `make serve-web` serves
+# it.
 
 # The Debian packages all come from one list, the Build-Depends of
 # debian/control (its comment says how it is marked), each job taking its
