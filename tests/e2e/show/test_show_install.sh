@@ -4,12 +4,23 @@
 # which name every kit command and every variable --help names, the
 # picture where this installation put it and no file it did not install;
 # the staged show, started where there is no picture, plays the staged one,
-# and where there is one, that one; then make uninstall refuses another
-# PREFIX or DESTDIR and a file a package owns, and takes the rest away.
+# and where there is one, that one; make install refuses a place a package
+# owns; then make uninstall refuses another PREFIX or DESTDIR and a file a
+# package owns, and takes the rest away.
 . "$(dirname "$0")/show_lib.sh" install "$1" "$2"
 
 repo="$(cd "$(dirname "$0")/../../.." && pwd)"
 stage="$work/stage"
+# A place a package owns (a stand-in dpkg-query says so of every file) is
+# refused before anything is put there.
+mkdir -p "$work/owned"
+printf '#!/bin/sh\necho "velqua: $2"\n' >"$work/owned/dpkg-query"
+chmod +x "$work/owned/dpkg-query"
+PATH="$work/owned:$PATH" bash "$repo/tools/install.sh" "$build" /opt/velqua "$stage" >"$work/install.log" 2>&1 &&
+  fail "make install over a package's files was not refused"
+grep -qF "refused: $stage/opt/velqua/bin/velqua belongs to the package velqua" "$work/install.log" ||
+  fail "make install over a package's files: $(cat "$work/install.log")"
+[ -e "$stage" ] && fail "make install over a package's files put something in place"
 bash "$repo/tools/install.sh" "$build" /opt/velqua "$stage" >"$work/install.log" 2>&1 ||
   { fail "make install's step failed: $(cat "$work/install.log")"; finish; }
 root="$stage/opt/velqua"
@@ -73,13 +84,10 @@ MANWIDTH=60 man -l "$root/share/man/man6/velqua.6" 2>/dev/null |
 
 # make uninstall, from the manifest of the install above: another PREFIX or
 # DESTDIR is refused in words, and so is a file a package owns (a stand-in
-# dpkg-query says so of every file), with nothing removed.
+# dpkg-query, as above), with nothing removed.
 uninstall() {
   make -s -C "$repo" uninstall INSTALLED="$build/velqua-installed.txt" "$@" >"$work/uninstall.log" 2>&1
 }
-mkdir -p "$work/owned"
-printf '#!/bin/sh\necho "velqua: $2"\n' >"$work/owned/dpkg-query"
-chmod +x "$work/owned/dpkg-query"
 installed=$(find "$stage" -type f | sort)
 while IFS='|' read -r what path prefix destdir words; do
   PATH="$path$PATH" uninstall PREFIX="$prefix" DESTDIR="$destdir" &&
