@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/cli/kit_command_line.h"
+#include "kit/cli/number_option.h"
 #include "kit/media/show_recording.h"
 #include "platform/clock.h"
 
@@ -27,10 +28,6 @@ std::string PictureOption(const CommandArguments& arguments);
 // with the installed picture's path when there is one.
 std::string MissingPictureText(const std::string& folder,
                                const std::optional<std::string>& installed);
-
-// --NAME's whole number from `lowest` to `highest`, or `otherwise`.
-int NumberOption(const CommandArguments& arguments, const std::string& name, int lowest,
-                 int highest, int otherwise);
 
 // The show of --picture at --time, run to its end; a run-time error it
 // ends with is a warning.
