@@ -2,16 +2,22 @@
 # picture, `make install` installs it (PREFIX, DESTDIR) and `make uninstall`
 # removes it again, `make test` builds and passes every test (normal and
 # sanitizer builds, the web edition in a browser, a bounded run of each fuzz
-# target, the layout check), `make deb` builds the Debian package under
-# build-deb/, `make bench` prints the table of measured figures, `make fuzz`
-# runs each fuzz target for FUZZ_SECONDS, `make format` lays the source out,
-# `make web` builds the web edition and `make serve-web` serves it.
+# target, the layout check), `make deb` builds the Debian packages (source,
+# velqua and velqua-kit) under build-deb/, `make dist` the release tarball
+# under build-dist/, `make bench` prints the table of measured figures,
+# `make fuzz` runs each fuzz target for FUZZ_SECONDS, `make format` lays the
+# source out, `make web` builds the web edition and `make serve-web` serves
+# it.
 
 # The Debian packages all come from one list, the Build-Depends of
-# debian/control (its comment says how it is marked). `make run` and `make
-# install` take the show's part of it, the build profiles below; every
-# other target takes all of it. A new need is one line there.
+# debian/control (its comment says how it is marked), each job taking its
+# part through build profiles: `make run` and `make install` the show's
+# (SHOW_PROFILES), `make test` and the other developer's targets all but
+# the package build's own tools (DEV_PROFILES), `make deb` the package
+# build's and lintian (DEB_PROFILES). A new need is one line there.
+comma := ,
 SHOW_PROFILES := pkg.velqua.showonly,nocheck
+DEV_PROFILES := pkg.velqua.dev
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
@@ -22,39 +28,51 @@ CLANG_FORMAT ?= clang-format-16
 CTEST := bash tests/run_ctest.sh
 # The package's tests and checks run unless DEB_BUILD_OPTIONS has nocheck.
 DEB_NOCHECK := $(filter nocheck,$(DEB_BUILD_OPTIONS))
+DEB_PROFILES := pkg.velqua.deb$(if $(DEB_NOCHECK),$(comma)nocheck)
 
 .PHONY: all build show run install uninstall fuzz-build test test-release test-sanitize \
         test-fuzz fuzz bench deps deps-run deps-deb clean previews format check-format deb \
-        web serve-web web-preview
+        dist web serve-web web-preview
 
 all: build
 
-# install_missing PROFILES: installs what the list names for the build
-# profiles and is missing (as root, through apt-get build-dep), or says
-# what is missing and how to install it.
+# The Build-Depends field on one line: with the compiler (build-essential,
+# which apt-get build-dep adds by itself) for every job, without debhelper
+# for the jobs that build with CMake alone.
+BUILD_DEPENDS := build-essential, $(shell sed -n '/^Build-Depends:/,/^[A-Z]/s/^ //p' debian/control | tr '\n' ' ')
+CMAKE_DEPENDS := $(subst debhelper-compat (= 13)$(comma),,$(BUILD_DEPENDS))
+
+# install_missing TARGET,PROFILES,DEPENDS: installs what DEPENDS names for
+# the build profiles and is missing (as root, through apt-get satisfy,
+# without Recommends as apt-get build-dep), or says what is missing and the
+# one command that installs it.
 define install_missing
-	@if ! dpkg-checkbuilddeps $(if $(1),-P $(1)) debian/control 2>/dev/null; then \
+	@if ! command -v dpkg-checkbuilddeps >/dev/null 2>&1 || \
+	    ! dpkg-checkbuilddeps -d '$(3)' -P '$(2)' debian/control 2>/dev/null; then \
 	  if [ "$$(id -u)" = 0 ]; then \
-	    echo "installing the missing packages of debian/control$(if $(1), (build profiles $(1)))"; \
+	    echo "installing the missing packages of debian/control (build profiles $(2))"; \
 	    apt-get update -qq -o DPkg::Lock::Timeout=600 && \
-	      DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq \
-	      -o DPkg::Lock::Timeout=600 $(if $(1),-P $(1)) ./ >/dev/null; \
+	      DEBIAN_FRONTEND=noninteractive apt-get satisfy -y -qq --no-install-recommends \
+	      -o DPkg::Lock::Timeout=600 -P '$(2)' '$(3)' >/dev/null; \
 	  else \
-	    dpkg-checkbuilddeps $(if $(1),-P $(1)) debian/control || \
-	      echo "(dpkg-checkbuilddeps, of dpkg-dev, lists what is missing)"; \
-	    echo "to install it:  sudo apt-get build-dep -y $(if $(1),-P $(1)) ./"; exit 1; \
+	    if command -v dpkg-checkbuilddeps >/dev/null 2>&1; then \
+	      dpkg-checkbuilddeps -d '$(3)' -P '$(2)' debian/control 2>&1 | sed 's/^dpkg-checkbuilddeps: error: //'; \
+	    else \
+	      echo "the packages debian/control lists are not checked: dpkg-dev is not installed"; \
+	    fi; \
+	    echo "to install them, as root:  make -C $(CURDIR) $(1)"; exit 1; \
 	  fi; \
 	fi
 endef
 
 deps:
-	$(call install_missing,)
+	$(call install_missing,deps,$(DEV_PROFILES),$(CMAKE_DEPENDS))
 
 deps-run:
-	$(call install_missing,$(SHOW_PROFILES))
+	$(call install_missing,deps-run,$(SHOW_PROFILES),$(CMAKE_DEPENDS))
 
 deps-deb:
-	$(call install_missing,$(if $(DEB_NOCHECK),nocheck))
+	$(call install_missing,deps-deb,$(DEB_PROFILES),$(BUILD_DEPENDS))
 
 build-show/build.ninja: CMakeLists.txt CMakePresets.json | deps-run
 	cmake --preset show
@@ -72,21 +90,18 @@ run: show
 
 # The show, the kit, the bundled picture and the manual pages under
 # $(DESTDIR)$(PREFIX); the show finds the installed picture from its own
-# place, under whatever prefix.
+# place, under whatever prefix. The manifest (tools/install.sh) names each
+# file with the PREFIX and DESTDIR it was given.
+INSTALLED ?= build-show/velqua-installed.txt
 install: deps-run
 	cmake --preset show -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build build-show -j $(JOBS) --target velqua velqua-kit
-	DESTDIR=$(DESTDIR) cmake --install build-show --prefix $(PREFIX)
+	bash tools/install.sh build-show '$(PREFIX)' '$(DESTDIR)'
 
-# Removes every file the last `make install` put in place, as its manifest
-# lists them under the PREFIX it was given, from the same DESTDIR, and the
-# picture's folder once it is empty.
-INSTALLED ?= build-show/install_manifest.txt
+# Removes every file the last `make install` put in place, for the same
+# PREFIX and DESTDIR only, and never a file a Debian package owns.
 uninstall:
-	@test -f "$(INSTALLED)" || { echo "nothing to uninstall: no $(INSTALLED)"; exit 1; }
-	sed 's|^|$(DESTDIR)|' "$(INSTALLED)" | xargs -r -d '\n' rm -f --
-	sed -n 's|^\(.*\)/VELQUA\.SCR$$|$(DESTDIR)\1|p' "$(INSTALLED)" | \
-	  xargs -r -d '\n' rmdir --ignore-fail-on-non-empty --
+	@bash tools/uninstall.sh '$(INSTALLED)' '$(PREFIX)' '$(DESTDIR)'
 
 build/build.ninja: CMakeLists.txt CMakePresets.json | deps
 	cmake --preset release
@@ -138,24 +153,43 @@ check-format: deps
 
 test: test-release test-sanitize test-fuzz check-format
 
-# The Debian package, built by dpkg-buildpackage (debhelper and CMake) from
-# a copy of this tree under build-deb/, where the .deb is left; the package
-# build runs the tests, and lintian checks the result, unless
-# DEB_BUILD_OPTIONS has nocheck.
+# The release tarball, build-dist/velqua-VERSION.tar.gz: the committed tree
+# (DIST_TREE, HEAD unless given) as git archive writes it, each file with
+# the commit's time and no owner's name, compressed (gzip -n) without a
+# time stamp, so that the same commit gives the same bytes. It holds debian/: the
+# package is native ("3.0 (native)"), built by dpkg-buildpackage from the
+# unpacked tarball as from any checkout.
+VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+DIST_TREE ?= HEAD
+dist:
+	@mkdir -p build-dist
+	git -c tar.umask=022 archive --format=tar.gz -9 --prefix=velqua-$(VERSION)/ -o build-dist/velqua-$(VERSION).tar.gz \
+	  $(or $(DIST_TREE),HEAD)
+	@sha256sum build-dist/velqua-$(VERSION).tar.gz
+
+# The Debian packages, source and binary (velqua, velqua-kit), built by
+# dpkg-buildpackage under build-deb/ from the release tarball of this tree
+# (the files git tracks, changes not yet committed included), where they
+# are left; the package build runs the unit tests unless DEB_BUILD_OPTIONS
+# has nocheck, and lintian checks the source and the binary packages,
+# failing on an error or a warning.
 deb: deps-deb
-	rm -rf build-deb && mkdir -p build-deb/source
-	tar -c --exclude=./.git --exclude='./build*' . | tar -x -C build-deb/source
-	cd build-deb/source && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
-	  dpkg-buildpackage -us -uc -b $(if $(DEB_NOCHECK),-Pnocheck)
-	$(if $(DEB_NOCHECK),,lintian --fail-on error --info build-deb/velqua_*.changes)
-	@ls build-deb/*.deb
+	@untracked=$$(git ls-files --others --exclude-standard); \
+	  [ -z "$$untracked" ] || echo "make deb: left out, as git does not track them: $$untracked"
+	$(MAKE) --no-print-directory dist DIST_TREE="$$(git stash create)" >/dev/null
+	rm -rf build-deb && mkdir -p build-deb
+	tar -xzf build-dist/velqua-$(VERSION).tar.gz -C build-deb
+	cd build-deb/velqua-$(VERSION) && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
+	  dpkg-buildpackage -us -uc $(if $(DEB_NOCHECK),-Pnocheck)
+	lintian --fail-on error,warning --info build-deb/velqua_$(VERSION)_*.changes
+	@ls build-deb/*.dsc build-deb/*.deb
 
 # The README's pictures of the bundled picture, made again by velqua-kit.
 previews: build
 	bash assets/make_previews.sh build/velqua-kit
 
 clean:
-	rm -rf build build-show build-sanitize build-fuzz build-bench build-web build-deb
+	rm -rf build build-show build-sanitize build-fuzz build-bench build-web build-deb build-dist
 
 # The web edition's static site in build-web/site: the show compiled to
 # WebAssembly by emscripten (its own configure, in build-web/), with the PC

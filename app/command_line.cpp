@@ -9,11 +9,15 @@ constexpr std::string_view kHelp =
        velqua --help | --version
 
 A logo show for the terminal. The picture, a screen image file of the PC's
-80 x 25 colour text screen (VELQUA.SCR in the current directory, or
-PICTURE), is drawn in the terminal's top-left corner as the terminal shows
-it now, a tune plays, and every "<" and ">" in the picture is a small figure
-that dances when the show's random probe lands on it. When the tune ends the
-show ends and the picture stays on the screen.
+80 x 25 colour text screen, is drawn in the terminal's top-left corner as
+the terminal shows it now, a tune plays, and every "<" and ">" in the
+picture is a small figure that dances when the show's random probe lands on
+it. When the tune ends the show ends and the picture stays on the screen.
+
+The picture is PICTURE; without it, VELQUA.SCR in the current directory,
+and without that the installed picture (share/velqua/VELQUA.SCR beside the
+program's bin or games folder, /usr/share/velqua/VELQUA.SCR for Debian's
+package).
 
 Keys:
   a key       ends the show: the screen is cleared and the program ends
@@ -37,11 +41,12 @@ Environment:
                    what COLORTERM and TERM suggest
   COLORTERM        truecolor or 24bit: the PC's exact colours
   TERM             names the terminal: the exact colours for xterm-kitty,
-                   foot, alacritty, wezterm and *-direct; the nearest of
-                   256 fixed colours for *256color; the 16 ANSI colours
-                   otherwise; bold for the bright colours on linux. For
-                   xterm* with no COLORTERM the terminal is asked too, and
-                   one that keeps direct colour gets the exact ones
+                   foot, foot-extra, alacritty, wezterm, contour,
+                   xterm-ghostty and *-direct; the nearest of 256 fixed
+                   colours for *256color; the 16 ANSI colours otherwise;
+                   bold for the bright colours on linux. For xterm* with
+                   no COLORTERM the terminal is asked too, and one that
+                   keeps direct colour gets the exact ones
   LC_ALL, LC_CTYPE, LANG
                    a UTF-8 locale draws the PC's characters; any other
                    draws ASCII look-alikes

@@ -2,6 +2,8 @@
 
 #include "app/command_line.h"
 #include "app/run_show.h"
+#include "platform/posix/picture_lookup.h"
+#include "show/show.h"
 
 namespace velqua {
 
@@ -29,7 +31,7 @@ int RunVelqua(const std::vector<std::string>& arguments, std::ostream& out, std:
     case Request::Show:
       break;
   }
-  return RunShowOnThisMachine(line.picture);
+  return RunShowOnThisMachine(FindPicture(line.picture, kPictureFileName));
 }
 
 }  // namespace velqua

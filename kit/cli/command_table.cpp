@@ -160,9 +160,10 @@ constexpr CommandSpec kCommands[] = {
      "show that ends with a run-time error ends the recording with its report\n"
      "and the key prompt, which nobody answers.\n"
      "It takes milliseconds. P is the picture (a screen image file, ANSI art,\n"
-     "XBin or BIN; VELQUA.SCR in this folder when not given). The time of day\n"
-     "seeds the show's random probes, so the same P and --time give the same\n"
-     "recording; without --time it is the time now, as for the show.\n\n"
+     "XBin or BIN); without it, as for the show, VELQUA.SCR in this folder, else\n"
+     "the installed picture. The time of day seeds the show's random probes, so\n"
+     "the same P and --time give the same recording; without --time it is the\n"
+     "time now, as for the show.\n\n"
      "Examples:\n  velqua-kit show record -o show.cast --picture assets/VELQUA.SCR --time "
      "21:30:00.00\n"
      "  asciinema play show.cast\n",

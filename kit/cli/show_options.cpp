@@ -1,7 +1,6 @@
 #include "kit/cli/show_options.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -11,6 +10,7 @@
 #include "kit/kit_error.h"
 #include "kit/picture/picture_reading.h"
 #include "platform/posix/installed_picture.h"
+#include "platform/posix/picture_lookup.h"
 #include "platform/posix/posix_clock.h"
 
 namespace velqua {
@@ -58,26 +58,10 @@ TimeOfDay StartTimeOption(const CommandArguments& arguments) {
 }
 
 std::string PictureOption(const CommandArguments& arguments) {
-  return arguments.Has("--picture") ? arguments.options.at("--picture")
-                                    : std::string(kShowPictureName);
-}
-
-int NumberOption(const CommandArguments& arguments, const std::string& name, int lowest,
-                 int highest, int otherwise) {
-  if (!arguments.Has(name)) {
-    return otherwise;
-  }
-  const std::string& text = arguments.options.at(name);
-  int value = 0;
-  // from_chars, not scanf: a number too big for an int is refused, not
-  // wrapped into the range.
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < lowest ||
-      value > highest) {
-    throw UsageError(name + " " + text + ": expected a whole number from " +
-                     std::to_string(lowest) + " to " + std::to_string(highest));
-  }
-  return value;
+  return FindPicture(arguments.Has("--picture")
+                         ? std::optional<std::string>(arguments.options.at("--picture"))
+                         : std::nullopt,
+                     kShowPictureName);
 }
 
 std::string MissingPictureText(const std::string& folder,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/cli/kit_command_line.h"
+#include "kit/cli/number_option.h"
 #include "kit/media/show_recording.h"
 #include "platform/clock.h"
 
@@ -19,17 +20,14 @@ TimeOfDay ReadTimeOfDay(const std::string& text);
 // --time, or the local time now, as the show would take it.
 TimeOfDay StartTimeOption(const CommandArguments& arguments);
 
-// --picture, or VELQUA.SCR in the current folder, as the show reads it.
+// --picture, or the picture the show plays without one: VELQUA.SCR in the
+// current folder, else the installed picture.
 std::string PictureOption(const CommandArguments& arguments);
 
 // Why the show's picture was not found in the folder (the current one),
 // with the installed picture's path when there is one.
 std::string MissingPictureText(const std::string& folder,
                                const std::optional<std::string>& installed);
-
-// --NAME's whole number from `lowest` to `highest`, or `otherwise`.
-int NumberOption(const CommandArguments& arguments, const std::string& name, int lowest,
-                 int highest, int otherwise);
 
 // The show of --picture at --time, run to its end; a run-time error it
 // ends with is a warning.

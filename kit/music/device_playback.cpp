@@ -35,7 +35,8 @@ PlaybackEnd PlayOnSoundDevice(const MusicRecording& recording, const char* libra
   }
   if (tone.timeBase() == SdlToneOutput::TimeBase::Silent) {
     tone.Close();
-    return {PlaybackEnd::Way::NoDevice};
+    return {SdlToneOutput::LibraryInstalled(libraryName) ? PlaybackEnd::Way::NoDevice
+                                                         : PlaybackEnd::Way::NoLibrary};
   }
   for (int drain = kDrainCallbacks; drain > 0;) {
     if (held.Pending()) {

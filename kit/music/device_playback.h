@@ -10,7 +10,9 @@
 namespace velqua {
 
 struct PlaybackEnd {
-  enum class Way { Played, Interrupted, NoDevice } way = Way::Played;
+  // NoLibrary: SDL2 itself is not installed; NoDevice: it is, and opened
+  // no device.
+  enum class Way { Played, Interrupted, NoDevice, NoLibrary } way = Way::Played;
   int signal = 0;  // with Interrupted: the signal that stopped it
 };
 

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,10 @@ std::optional<ColourMode> ChosenColourMode(std::string_view chosen, bool linuxCo
 }
 
 }  // namespace
+
+std::span<const std::string_view> DirectColourTerms() {
+  return kDirectColourTerms;
+}
 
 ColourMode ColourModeOf(Environment& environment) {
   const auto term = environment.Get("TERM").value_or("");

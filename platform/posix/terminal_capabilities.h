@@ -3,6 +3,7 @@
 // locale).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ namespace velqua {
 // the Linux console's own form for TERM=linux, 256 colours for a TERM that
 // names them, and the 16 ANSI colours for the rest.
 ColourMode ColourModeOf(Environment& environment);
+
+// The TERM names of the terminals known to take direct colour whether or
+// not COLORTERM reaches the program (besides any *-direct).
+std::span<const std::string_view> DirectColourTerms();
 
 // Whether to ask the terminal itself for direct colour: nothing above
 // settled it (no VELQUA_COLOURS, no COLORTERM, a TERM that says nothing of

@@ -238,6 +238,10 @@ void SdlToneOutput::Impl::RunDeviceThread() {
   MarkDeviceThreadDone();
 }
 
+bool SdlToneOutput::LibraryInstalled(const char* libraryName) {
+  return SdlAudioLibrary::Load(libraryName).has_value();
+}
+
 bool SdlToneOutput::Impl::StartSdl() {
   if (!soundAllowed) {
     Announce([](TimeBaseOwnership& owner) { owner.NoDevice(); });

@@ -19,6 +19,10 @@ class SdlToneOutput final : public ToneOutput {
 #endif
 
   explicit SdlToneOutput(const char* libraryName = kLibraryName);
+
+  // Whether the SDL2 library loads, with the audio functions the output
+  // uses. Once loaded it stays, as the output's own load keeps it.
+  static bool LibraryInstalled(const char* libraryName = kLibraryName);
   ~SdlToneOutput() override;
   SdlToneOutput(const SdlToneOutput&) = delete;
   SdlToneOutput& operator=(const SdlToneOutput&) = delete;

@@ -8,9 +8,9 @@ namespace velqua {
 namespace {
 
 TEST(MusicPlayback, NoDeviceAndNothingToPlay) {
-  // A library that does not load stands for a machine without sound.
+  // A library that does not load stands for a machine without SDL2.
   EXPECT_EQ(PlayOnSoundDevice(RecordMusic({"C"}), "libvelqua-no-such-library.so").way,
-            PlaybackEnd::Way::NoDevice);
+            PlaybackEnd::Way::NoLibrary);
   EXPECT_EQ(PlayOnSoundDevice(RecordMusic({"P0"}), "libvelqua-no-such-library.so").way,
             PlaybackEnd::Way::Played);
 }
