@@ -8,6 +8,7 @@
 #include "kit/art/binary_text_reader.h"
 #include "kit/art/xbin_reader.h"
 #include "kit/picture/file_kind.h"
+#include "kit/picture/picture_report.h"
 #include "kit/picture/screen_image_file.h"
 
 namespace velqua {
@@ -24,37 +25,59 @@ bool EndsWithBin(const std::string& name) {
   return tail == ".bin";
 }
 
-}  // namespace
+PagePicture Made(ByteString screenImage) {
+  PagePicture picture;
+  picture.screenImage = std::move(screenImage);
+  return picture;
+}
 
-PagePicture ReadPagePicture(const std::string& name, ByteView file) {
+PagePicture Refused(std::string problem) {
+  PagePicture picture;
+  picture.problem = std::move(problem);
+  return picture;
+}
+
+PagePicture WithWarnings(const std::string& name, PagePicture picture) {
+  if (picture.problem.empty()) {
+    picture.warnings = FigureWarnings(name, LoadPicture(picture.screenImage).cells);
+  }
+  return picture;
+}
+
+PagePicture ReadPicture(const std::string& name, ByteView file) {
   try {
     switch (KindOf(file)) {
       case FileKind::ScreenImage:
-        return {ByteString(file), {}};
+        return Made(ByteString(file));
       case FileKind::XBin:
-        return {MakeScreenImage(ReadXBin(name, file).cells), {}};
+        return Made(MakeScreenImage(ReadXBin(name, file).cells));
       case FileKind::BinaryText:
-        return {MakeScreenImage(ReadBinaryText(file).cells), {}};
+        return Made(MakeScreenImage(ReadBinaryText(file).cells));
       case FileKind::AnsiArt:
       case FileKind::Text:
-        return {MakeScreenImage(ReadAnsiArt(file).cells), {}};
+        return Made(MakeScreenImage(ReadAnsiArt(file).cells));
       case FileKind::Other:
         // BIN has no header; without a SAUCE record only its name tells.
         if (EndsWithBin(name)) {
-          return {MakeScreenImage(ReadBinaryText(file).cells), {}};
+          return Made(MakeScreenImage(ReadBinaryText(file).cells));
         }
         break;
       case FileKind::Empty:
         break;
     }
-    return {{},
-            name +
-                " is not a picture the show can play (a screen image file, ANSI art, "
-                "XBin or BIN): " +
-                DescribeKind(KindOf(file), file) + "."};
+    return Refused(name +
+                   " is not a picture the show can play (a screen image file, ANSI art, "
+                   "XBin or BIN): " +
+                   DescribeKind(KindOf(file), file) + ".");
   } catch (const std::runtime_error& failure) {
-    return {{}, std::string(failure.what()) + "."};
+    return Refused(std::string(failure.what()) + ".");
   }
+}
+
+}  // namespace
+
+PagePicture ReadPagePicture(const std::string& name, ByteView file) {
+  return WithWarnings(name, ReadPicture(name, file));
 }
 
 }  // namespace velqua

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/byte_string.h"
 
@@ -13,6 +14,9 @@ namespace velqua {
 struct PagePicture {
   ByteString screenImage;  // when the file is a picture
   std::string problem;     // why it is none, for the page to say
+  // What the show will make of it that its maker may not expect, each a
+  // line starting with the name, in the kit's words.
+  std::vector<std::string> warnings;
 };
 
 PagePicture ReadPagePicture(const std::string& name, ByteView file);

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "kit/picture/screen_image_file.h"
 #include "kit/raster/text_raster.h"
 #include "platform/terminal/pc_charset.h"
 #include "platform/terminal/pc_key_codes.h"
 #include "platform/vga_palette.h"
 #include "platform/web/web_machine.h"
 #include "show/show.h"
+#include "web/screen_damage.h"
 
 namespace velqua {
 namespace {
@@ -25,6 +27,7 @@ struct Session {
   std::vector<std::uint8_t> rgba =
       std::vector<std::uint8_t>(std::size_t{kScreenWidthPixels} * kScreenHeightPixels * 4);
   std::string result;  // the last text or file handed to the page
+  DrawnScreen drawn;   // what the canvas shows
 };
 
 // The process frame of the page: lives as long as the page, like main's
@@ -41,6 +44,33 @@ ByteString& Picture() {
 const char* Hand(std::string text) {
   TheSession().result = std::move(text);
   return TheSession().result.data();
+}
+
+BlinkPhase PhaseAt(double elapsedMilliseconds) {
+  return BlinkPhaseAt(static_cast<std::int64_t>(elapsedMilliseconds * 1e6));
+}
+
+DrawnScreen OnScreen(double elapsedMilliseconds) {
+  const WebDisplay& display = TheSession().machine.display;
+  return DrawnScreen{display.shown, PhaseAt(elapsedMilliseconds), display.cursor};
+}
+
+// The rectangle packed for the page: top, left, bottom, right, a byte each.
+int Packed(const CellRect& rect) {
+  return rect.top | rect.left << 8 | rect.bottom << 16 | rect.right << 24;
+}
+
+void Rasterize(const DrawnScreen& screen) {
+  const IndexedImage indexed = RasterizeTextScreen(screen.cells, screen.phase, screen.cursor);
+  std::uint8_t* out = TheSession().rgba.data();
+  for (const std::uint8_t index : indexed.pixels) {
+    const Rgb& colour = kVgaPalette[index & 0x0Fu];
+    out[0] = colour.red;
+    out[1] = colour.green;
+    out[2] = colour.blue;
+    out[3] = 255;
+    out += 4;
+  }
 }
 
 }  // namespace
@@ -93,23 +123,47 @@ EMSCRIPTEN_KEEPALIVE int velqua_key(int code, int named, int modifiers) {
 }
 
 // The screen as the VGA shows it `elapsedMilliseconds` into the show (the
-// blink counter's phase), 720 x 400 RGBA: the kit's raster, its palette
-// indices turned into the canvas's pixels.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* velqua_raster(double elapsedMilliseconds) {
+// blink counter's phase), drawn into 720 x 400 RGBA pixels (velqua_pixels)
+// when it shows differently from the last drawing, or `whole`: the cells
+// that changed, packed (top | left << 8 | bottom << 16 | right << 24, rows
+// and columns from 1), 0 when none did.
+EMSCRIPTEN_KEEPALIVE int velqua_draw(double elapsedMilliseconds, int whole) {
   Session& session = TheSession();
-  const WebDisplay& display = session.machine.display;
-  const BlinkPhase phase = BlinkPhaseAt(static_cast<std::int64_t>(elapsedMilliseconds * 1e6));
-  const IndexedImage indexed = RasterizeTextScreen(display.shown, phase, display.cursor);
-  std::uint8_t* out = session.rgba.data();
-  for (const std::uint8_t index : indexed.pixels) {
-    const Rgb& colour = kVgaPalette[index & 0x0Fu];
-    out[0] = colour.red;
-    out[1] = colour.green;
-    out[2] = colour.blue;
-    out[3] = 255;
-    out += 4;
+  const DrawnScreen now = OnScreen(elapsedMilliseconds);
+  CellRect changed = ChangedCells(session.drawn, now);
+  if (whole != 0) {
+    changed = CellRect{1, 1, kScreenRows, kScreenColumns};
   }
-  return session.rgba.data();
+  if (!changed.empty()) {
+    Rasterize(now);
+    session.drawn = now;
+  }
+  return Packed(changed);
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* velqua_pixels() {
+  return TheSession().rgba.data();
+}
+
+// Milliseconds into the show at which the blink phase next turns, or -1
+// when nothing on the screen blinks.
+EMSCRIPTEN_KEEPALIVE double velqua_next_blink(double elapsedMilliseconds) {
+  if (!AnythingBlinks(OnScreen(elapsedMilliseconds))) {
+    return -1;
+  }
+  const auto at = static_cast<std::int64_t>(elapsedMilliseconds * 1e6);
+  return static_cast<double>(NextBlinkChange(at)) / 1e6;
+}
+
+// The picture as the show's loader leaves the screen, shown before the
+// show starts: what `velqua-kit scr png` draws of it. The run-time error
+// the loader would end the show with, or 0.
+EMSCRIPTEN_KEEPALIVE int velqua_show_poster() {
+  WebDisplay& display = TheSession().machine.display;
+  const LoadedPicture loaded = LoadPicture(Picture());
+  display.Reset();
+  display.shown = loaded.cells;
+  return loaded.errorCode;
 }
 
 // The screen's 25 rows as UTF-8 text, one line a row, the glyphs the
@@ -152,7 +206,7 @@ EMSCRIPTEN_KEEPALIVE void velqua_reset_screen() {
 // characters shown, bit 1 the cursor shown. The page draws again when it
 // changes.
 EMSCRIPTEN_KEEPALIVE int velqua_blink_phase(double elapsedMilliseconds) {
-  const BlinkPhase phase = BlinkPhaseAt(static_cast<std::int64_t>(elapsedMilliseconds * 1e6));
+  const BlinkPhase phase = PhaseAt(elapsedMilliseconds);
   return (phase.charactersShown ? 1 : 0) | (phase.cursorShown ? 2 : 0);
 }
 

@@ -94,8 +94,14 @@ void WebDisplay::Reset() {
 std::optional<PcKey> WebKeyboard::TakeKey() {
   time_.RunDueTicks();
   if (pacer_.Count()) {
-    time_.WaitUntil(pacer_.Deadline(), [this] { return !keys_.empty(); });
-    pacer_.StartBurst(page::NowNanoseconds());
+    // A burst that ended within its period is followed by the next at its
+    // deadline, however late the wake-up came, as on a machine whose looks
+    // take their time: late wake-ups do not add up over the bursts.
+    const std::int64_t deadline = pacer_.Deadline();
+    const bool early = page::NowNanoseconds() < deadline;
+    time_.WaitUntil(deadline, [this] { return !keys_.empty(); });
+    const std::int64_t now = page::NowNanoseconds();
+    pacer_.StartBurst(early ? std::min(now, deadline) : now);
   }
   if (keys_.empty()) {
     return std::nullopt;

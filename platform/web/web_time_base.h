@@ -1,7 +1,8 @@
 // The music's time base on the page's one thread. No tick can interrupt the
 // show there, so every wait of the show, and every look at the keyboard,
-// first runs the ticks that are due and then sleeps until the next tick or
-// the end of the wait, whichever comes first. What sounds is stamped with
+// first runs the ticks that are due and then sleeps until the end of the
+// wait, or until a tick has been due for a frame's time, whichever comes
+// first. What sounds is stamped with
 // its tick number and placed by the audio worklet at that tick's exact
 // sample, a fixed lead later: a tick that runs a little late is not heard
 // late.
