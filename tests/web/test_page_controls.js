@@ -136,9 +136,10 @@ withPage(site, async ({ page, url, problems }) => {
     await drop(page, [['later.ans', kWarnedArt]]);
     await waitForMessage(page, /^later\.ans is next: it is shown when this show ends\./);
     await page.keyboard.press('x');
-    await showEnded(page, 10000);
+    // The show's end, then the dropped picture in its place at once.
     await page.waitForFunction(() => window.velquaPage.pictureName === 'later.ans' &&
-                                     window.velquaPage.state === 'ready');
+                                     window.velquaPage.state === 'ready', { timeout: 10000 });
+    if (await messageOf(page) !== '') throw new Error(`the page still says: ${await messageOf(page)}`);
     const label = await page.$eval('#screen', (e) => e.getAttribute('aria-label'));
     if (!label.startsWith('later.ans')) throw new Error(`the canvas is labelled "${label}"`);
   }]);

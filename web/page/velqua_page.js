@@ -807,7 +807,9 @@
     const refused = `?picture=${quoted(text)} is refused: the page plays a picture served beside it, ` +
                     'named as a file (MY.SCR, art/logo.ans)';
     if (text === '') return { refused: '?picture= names no file' };
-    if (/^[a-z][a-z0-9+.-]*:/i.test(text) || /^[/\\]|\\|\/\//.test(text)) return { refused };
+    if (/^[a-z][a-z0-9+.-]*:/i.test(text) || /^[/\\]|\\|\/\/|(^|\/)\.\.?(\/|$)/.test(text)) {
+      return { refused };
+    }
     const url = new URL(text, location.href);
     const folder = location.pathname.replace(/[^/]*$/, '');
     if (url.origin !== location.origin || !url.pathname.startsWith(folder) || url.search || url.hash) {
