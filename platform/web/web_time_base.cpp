@@ -98,6 +98,20 @@ void WebTimeBase::WaitUntil(std::int64_t deadlineNanoseconds, const std::functio
   }
 }
 
+std::int64_t WebTimeBase::ShowNow() {
+  const std::int64_t now = page::NowNanoseconds();
+  if (now > showTime_ + kLateWakeNanoseconds) {
+    showTime_ = now;
+  }
+  return showTime_;
+}
+
+void WebTimeBase::PayOwed() {
+  if (showTime_ > page::NowNanoseconds()) {
+    WaitUntil(showTime_, nullptr);
+  }
+}
+
 void WebTimeBase::AwaitTick() {
   const std::int64_t after = ticksRun_;
   while (client_ != nullptr && ticksRun_ == after) {
