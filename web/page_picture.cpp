@@ -39,7 +39,8 @@ PagePicture Refused(std::string problem) {
 
 PagePicture WithWarnings(const std::string& name, PagePicture picture) {
   if (picture.problem.empty()) {
-    picture.warnings = FigureWarnings(name, LoadPicture(picture.screenImage).cells);
+    picture.cells = LoadPicture(picture.screenImage).cells;
+    picture.warnings = FigureWarnings(name, picture.cells);
   }
   return picture;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/byte_string.h"
+#include "platform/cells.h"
 
 namespace velqua {
 
@@ -17,6 +18,7 @@ struct PagePicture {
   // What the show will make of it that its maker may not expect, each a
   // line starting with the name, in the kit's words.
   std::vector<std::string> warnings;
+  CellGrid cells{};  // the screen as the show's loader leaves it
 };
 
 PagePicture ReadPagePicture(const std::string& name, ByteView file);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "console/console.h"
-#include "kit/picture/screen_image_file.h"
 #include "kit/raster/text_raster.h"
 #include "platform/terminal/pc_charset.h"
 #include "platform/terminal/pc_key_codes.h"
@@ -155,15 +154,14 @@ EMSCRIPTEN_KEEPALIVE double velqua_next_blink(double elapsedMilliseconds) {
   return static_cast<double>(NextBlinkChange(at)) / 1e6;
 }
 
-// The picture as the show's loader leaves the screen, shown before the
-// show starts: what `velqua-kit scr png` draws of it. The run-time error
-// the loader would end the show with, or 0.
-EMSCRIPTEN_KEEPALIVE int velqua_show_poster() {
+// The screen as the show's loader will leave it (4000 bytes, character
+// and attribute pairs), shown before the show starts.
+EMSCRIPTEN_KEEPALIVE void velqua_show_cells(const std::uint8_t* cells) {
   WebDisplay& display = TheSession().machine.display;
-  const LoadedPicture loaded = LoadPicture(Picture());
   display.Reset();
-  display.shown = loaded.cells;
-  return loaded.errorCode;
+  for (std::size_t i = 0; i < display.shown.size(); ++i) {
+    display.shown[i] = Cell{cells[2 * i], cells[2 * i + 1]};
+  }
 }
 
 // The screen's 25 rows as UTF-8 text, one line a row, the glyphs the

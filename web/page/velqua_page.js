@@ -232,7 +232,7 @@
   // The picture as the show's loader will leave it, on the canvas until
   // the start.
   function showPoster() {
-    page.module._velqua_show_poster();
+    withBytes(page.posterCells, (pointer) => page.module._velqua_show_cells(pointer));
     draw(true);
     nameTheCanvas();
   }
@@ -633,11 +633,19 @@
     return new TextDecoder().decode(module.HEAPU8.slice(pointer, pointer + module._kit_result_length()));
   }
 
-  function usePicture(name, screenImage, warnings) {
+  function usePicture(name, screenImage, cells, warnings) {
     withBytes(screenImage, (pointer) => page.module._velqua_set_picture(pointer, screenImage.length));
     page.pictureName = name;
     page.pictureBytes = screenImage;
+    page.posterCells = cells;
     listWarnings(warnings);
+  }
+
+  // A screen image file of the whole text screen (B800h:0000h, 4000
+  // bytes), whose cells the loader leaves as they are.
+  const kWholeScreenHeader = [0xFD, 0x00, 0xB8, 0x00, 0x00, 0xA0, 0x0F];
+  function wholeScreen(bytes) {
+    return bytes.length >= 4007 && kWholeScreenHeader.every((byte, i) => bytes[i] === byte);
   }
 
   // The bytes as the show's picture, through the kit's readers (which
@@ -645,8 +653,8 @@
   // The words that say why they are none, or null when they are one.
   async function takePicture(name, bytes, { trusted = false } = {}) {
     if (bytes.length > kLargestFile) return tooLarge(name, bytes.length);
-    if (trusted && bytes[0] === 0xFD) {
-      usePicture(name, bytes, []);
+    if (trusted && wholeScreen(bytes)) {
+      usePicture(name, bytes, bytes.slice(7, 4007), []);
       return null;
     }
     const module = await kit();
@@ -656,8 +664,10 @@
     const result = kitCall(module, bytes, (m) => m._kit_read_picture(namePointer));
     module._free(namePointer);
     if (result.status !== 0) return new TextDecoder().decode(result.bytes);
+    const cellsAt = module._kit_picture_cells();
+    const cells = module.HEAPU8.slice(cellsAt, cellsAt + 4000);
     const warnings = kitText(module, (m) => m._kit_picture_warnings()).split('\n').filter(Boolean);
-    usePicture(name, result.bytes, warnings);
+    usePicture(name, result.bytes, cells, warnings);
     return null;
   }
 
