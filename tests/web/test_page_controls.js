@@ -156,6 +156,61 @@ withPage(site, async ({ page, url, problems }) => {
       throw new Error(`the page lists:\n${items.join('\n')}\nthe kit says:\n${expected.join('\n')}`);
     }
   }]);
+  cases.push(['f and m outside the show: full screen, sound off, remembered on the next visit', async () => {
+    await openShowPage(page, url);
+    await page.evaluate(() => document.getElementById('square').focus());
+    await page.keyboard.press('f');
+    await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
+    await page.keyboard.press('f');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+    await page.keyboard.press('m');
+    await page.evaluate(() => { document.getElementById('volume').value = '35';
+      document.getElementById('volume').dispatchEvent(new Event('input')); });
+    await openShowPage(page, url);
+    const kept = await page.evaluate(() => [document.getElementById('mute').getAttribute('aria-pressed'),
+                                            document.getElementById('volume').value]);
+    if (kept.join() !== 'true,35') throw new Error(`mute and volume on the next visit: ${kept}`);
+    if (await page.evaluate(() => window.velquaPage.state) !== 'ready') throw new Error('a key started the show');
+    await page.keyboard.press('m');
+  }]);
+  cases.push(['nothing is drawn while nothing changes', async () => {
+    await openShowPage(page, url);
+    const before = await page.evaluate(() => window.velquaPage.metrics.draws);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const after = await page.evaluate(() => window.velquaPage.metrics.draws);
+    if (after !== before) throw new Error(`${after - before} drawings of a screen that stood still`);
+  }]);
+  // The whole screen in view, from a phone to a desktop, either way up:
+  // whole device pixels a pixel where they fit (3 x 4 at 4:3).
+  // [width, height, device pixel ratio, square pixels, whole device pixels a pixel]
+  const kWindows = [[1366, 768, 1, false, false], [390, 844, 3, false, false], [844, 390, 3, false, false],
+                    [1920, 1080, 2, false, true], [1366, 768, 1, true, true], [390, 844, 2, true, true]];
+  for (const [width, height, scale, square, crisp] of kWindows) {
+    cases.push([`${width} x ${height} at ${scale} x${square ? ', square pixels' : ''}: the screen fits`, async () => {
+      await page.setViewport({ width, height, deviceScaleFactor: scale });
+      await openShowPage(page, url);
+      if (square) await page.evaluate(() => document.getElementById('square').click());
+      const fit = await page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        return { r: canvas.getBoundingClientRect().toJSON(), crisp: canvas.classList.contains('crisp'),
+                 ratio: devicePixelRatio, vw: document.documentElement.clientWidth, vh: innerHeight };
+      });
+      const { r } = fit;
+      if (r.top < 0 || r.left < 0 || r.bottom > fit.vh || r.right > fit.vw) {
+        throw new Error(`the screen at ${JSON.stringify(r)} in a ${fit.vw} x ${fit.vh} window`);
+      }
+      if (fit.crisp !== crisp) throw new Error(`crisp: ${fit.crisp}`);
+      // Whole pixels: 3 x 4 device pixels a pixel at 4:3, n x n when square.
+      const [unitX, unitY] = square ? [720, 400] : [2160, 1600];
+      const wholeX = r.width * fit.ratio / unitX, wholeY = r.height * fit.ratio / unitY;
+      if (crisp && (Math.abs(wholeX - Math.round(wholeX)) > 1e-3 || Math.abs(wholeX - wholeY) > 1e-3)) {
+        throw new Error(`crisp at ${wholeX} x ${wholeY} of ${unitX} x ${unitY} device pixels`);
+      }
+      const aspect = r.width / r.height, wanted = square ? 1.8 : 4 / 3;
+      if (!crisp && Math.abs(aspect - wanted) > 0.01) throw new Error(`aspect ${aspect}`);
+      if (square) await page.evaluate(() => document.getElementById('square').click());
+    }]);
+  }
   await runTest(cases);
 }, kExtras).catch((error) => {
   console.log(`FAILED: ${error.stack || error}`);

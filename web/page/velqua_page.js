@@ -554,12 +554,10 @@
       pressKey(...key);
       return;
     }
-    if (onControl) {
+    if (onControl && isActivation(event)) {
       // The start and again buttons start the show by their own click; the
       // key that pressed them is not the show's.
-      if (isActivation(event) && (event.target.id === 'start' || event.target.id === 'again')) {
-        page.startKey = event.code;
-      }
+      if (event.target.id === 'start' || event.target.id === 'again') page.startKey = event.code;
       return;
     }
     if (event.repeat || !plain(event)) return;
