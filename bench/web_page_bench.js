@@ -158,8 +158,9 @@ function cellsHash(cells) {
 }
 
 // Each simulated screen change found, in order, among the page's; its time
-// on the page less its simulated time, in ms, the first change's taken as
-// the two clocks' common start.
+// on the page less its simulated time, in ms, less the median of those
+// differences: the two clocks' common start, which neither knows to the
+// millisecond (the page's first call into the show takes its time).
 function screenOffsets(run) {
   const simulated = execFileSync(process.env.VELQUA_WEB_SIMULATION,
     [path.join(source, 'assets', 'VELQUA.SCR'), kTime, '-1'], { encoding: 'utf8', maxBuffer: 64 << 20 })
@@ -174,7 +175,7 @@ function screenOffsets(run) {
     offsets.push(run.times[found] - frame.ms);
     at = found + 1;
   }
-  const origin = offsets[0];
+  const origin = median(offsets);
   if (process.env.VELQUA_BENCH_OFFSETS) {
     fs.writeFileSync(process.env.VELQUA_BENCH_OFFSETS, JSON.stringify({ simulated, times: run.times, hashes }));
   }

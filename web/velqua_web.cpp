@@ -59,16 +59,22 @@ int Packed(const CellRect& rect) {
   return rect.top | rect.left << 8 | rect.bottom << 16 | rect.right << 24;
 }
 
-void Rasterize(const DrawnScreen& screen) {
+// The canvas's pixels of the cells in `rect`, from the raster of the screen.
+void Rasterize(const DrawnScreen& screen, const CellRect& rect) {
   const IndexedImage indexed = RasterizeTextScreen(screen.cells, screen.phase, screen.cursor);
-  std::uint8_t* out = TheSession().rgba.data();
-  for (const std::uint8_t index : indexed.pixels) {
-    const Rgb& colour = kVgaPalette[index & 0x0Fu];
-    out[0] = colour.red;
-    out[1] = colour.green;
-    out[2] = colour.blue;
-    out[3] = 255;
-    out += 4;
+  const int left = (rect.left - 1) * kCellWidthPixels;
+  const int right = rect.right * kCellWidthPixels;
+  for (int y = (rect.top - 1) * kCellHeightPixels; y < rect.bottom * kCellHeightPixels; ++y) {
+    const auto row = static_cast<std::size_t>(y) * kScreenWidthPixels;
+    std::uint8_t* out = TheSession().rgba.data() + (row + static_cast<std::size_t>(left)) * 4;
+    for (int x = left; x < right; ++x) {
+      const Rgb& colour = kVgaPalette[indexed.pixels[row + static_cast<std::size_t>(x)] & 0x0Fu];
+      out[0] = colour.red;
+      out[1] = colour.green;
+      out[2] = colour.blue;
+      out[3] = 255;
+      out += 4;
+    }
   }
 }
 
@@ -134,7 +140,7 @@ EMSCRIPTEN_KEEPALIVE int velqua_draw(double elapsedMilliseconds, int whole) {
     changed = CellRect{1, 1, kScreenRows, kScreenColumns};
   }
   if (!changed.empty()) {
-    Rasterize(now);
+    Rasterize(now, changed);
     session.drawn = now;
   }
   return Packed(changed);
@@ -150,8 +156,15 @@ EMSCRIPTEN_KEEPALIVE double velqua_next_blink(double elapsedMilliseconds) {
   if (!AnythingBlinks(OnScreen(elapsedMilliseconds))) {
     return -1;
   }
+  // The cursor's blink turns twice as often as the characters': with no
+  // cursor shown, the next turn that shows is the characters'.
   const auto at = static_cast<std::int64_t>(elapsedMilliseconds * 1e6);
-  return static_cast<double>(NextBlinkChange(at)) / 1e6;
+  std::int64_t next = NextBlinkChange(at);
+  if (!TheSession().machine.display.cursor.visible &&
+      BlinkPhaseAt(next).charactersShown == BlinkPhaseAt(at).charactersShown) {
+    next = NextBlinkChange(next);
+  }
+  return static_cast<double>(next) / 1e6;
 }
 
 // The screen as the show's loader will leave it (4000 bytes, character
