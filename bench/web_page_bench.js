@@ -108,6 +108,7 @@ async function pageShow(url, log) {
   try {
     const page = await browser.newPage();
     await page.setViewport({ width: 1366, height: 768 });
+    log.splice(0);  // what the page loads, not what the player did
     await page.goto(`${url}?time=${kTime}`);
     await ready(page, () => window.velquaPage && window.velquaPage.state === 'ready');
     await page.evaluate(() => {
