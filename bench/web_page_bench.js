@@ -10,7 +10,9 @@
 //
 //   node bench/web_page_bench.js [RUNS]      (make web first; VELQUA_KIT,
 //   VELQUA_WEB_SIMULATION as for tests/web)
-// Prints lines beginning "bench: web: " and "bench: web-cpu: ".
+// Prints lines beginning "bench: web: " and "bench: web-cpu: ";
+// VELQUA_BENCH_OFFSETS=FILE also writes the last show's screen changes and
+// the simulated show's as JSON, for a closer look.
 'use strict';
 
 const { execFileSync } = require('child_process');

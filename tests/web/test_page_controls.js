@@ -175,7 +175,14 @@ withPage(site, async ({ page, url, problems }) => {
   }]);
   cases.push(['nothing is drawn while nothing changes', async () => {
     await openShowPage(page, url);
-    const before = await page.evaluate(() => window.velquaPage.metrics.draws);
+    // The frame the start screen asked for, drawn.
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    const before = await page.evaluate(async (source) => {
+      const next = eval(source);
+      await next();
+      await next();
+      return window.velquaPage.metrics.draws;
+    }, `(${frame})`);
     await new Promise((resolve) => setTimeout(resolve, 500));
     const after = await page.evaluate(() => window.velquaPage.metrics.draws);
     if (after !== before) throw new Error(`${after - before} drawings of a screen that stood still`);

@@ -685,7 +685,11 @@
       note('drop', `${file.name} is next: it is shown when this show ends.`);
       return;
     }
-    if (page.state !== 'ready' && page.state !== 'ended') return;
+    if (page.state === 'loading' || page.state === 'reading') {
+      note('drop', `${file.name} came while the page was still ${page.state === 'loading'
+        ? 'loading' : 'reading the last file'}: give it again in a moment.`);
+      return;
+    }
     note('drop', '');
     if (file.size > kLargestFile) {
       note('picture', tooLarge(file.name, file.size));
@@ -890,7 +894,7 @@
     backToStart();
   }
 
-  $('volume').value = stored('velqua-volume', '70');
+  $('volume').value = stored('velqua-volume', '100');
   $('mute').setAttribute('aria-pressed', String(stored('velqua-muted', '0') === '1'));
   applyVolume();
   fit();
