@@ -109,16 +109,18 @@ echo "running the sound server's measurements (about 45 s) ..." >&2
   python3 "$e2e/audio_capture_check.py" --glitches 100 "$work/pulse-show.raw" "$work/entries.txt" \
     | sed -n 's/.*glitches=/glitches=/p' >>"$work/pulse-show.txt"
 ) || echo "the sound server's measurements failed" >&2
-# The web edition: a whole show in headless Chromium, alone (the page's
-# clock is the real one), with the site `make web` built; the benchmark
-# line of its test.
-web_show="make web; VELQUA_WEB_SIMULATION=$b/velqua_web_simulation VELQUA_KIT=$b/velqua-kit node tests/web/test_whole_show.js"
-echo "running the web edition's whole show (about 30 s) ..." >&2
+# The web edition: whole shows in headless Chromium on two cores, alone
+# (the page's clock is the real one), with the site `make web` built,
+# alternated with asciinema-player (from npm, into the script's scratch
+# folder) playing the same show's asciicast.
+web_show="make web; VELQUA_WEB_SIMULATION=$b/velqua_web_simulation VELQUA_KIT=$b/velqua-kit node bench/web_page_bench.js 3"
+echo "running the web edition's whole shows beside asciinema-player (about 2.5 minutes) ..." >&2
 VELQUA_WEB_SITE="$source/build-web/site" VELQUA_WEB_SIMULATION="$build/velqua_web_simulation" \
-  VELQUA_KIT="$build/velqua-kit" VELQUA_SOURCE_DIR="$source" \
-  node "$source/tests/web/test_whole_show.js" >"$work/web.txt" 2>&1 ||
+  VELQUA_KIT="$build/velqua-kit" \
+  node "$source/bench/web_page_bench.js" 3 >"$work/web.txt" 2>&1 ||
   { echo "the web edition's measurement failed:" >&2; tail -5 "$work/web.txt" >&2; }
 web_line=$(sed -n 's/^bench: web: //p' "$work/web.txt")
+web_cpu=$(sed -n 's/^bench: web-cpu: //p' "$work/web.txt")
 # The site's server (make serve-web) sending a 300 MB file to 8 visitors at once.
 node "$source/bench/site_server_memory.js" 300 8 >"$work/site-server.txt" 2>&1 ||
   echo "the site server's measurement failed" >&2
@@ -238,7 +240,10 @@ row "PollKey with no key waiting (raw pseudo-terminal)" "$(nanoseconds BM_PollKe
   "$b/bench/velqua_bench --benchmark_filter=PollKey"
 row "PlayMusic of one phrase (17 notes, background)" "$(nanoseconds BM_PlayMusic_OnePhrase) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=PlayMusic"
-row "The web edition in headless Chromium, a whole show" "${web_line:-not measured}" "" "$web_show"
+row "The web edition in headless Chromium, a whole show" "${web_line:-not measured}" \
+  "site ≤ 120 KB gzip, page ≤ 300 KB; screen changes within 1 ms of the simulated show" "$web_show"
+row "The web edition's CPU beside asciinema-player on the same show" "${web_cpu:-not measured}" \
+  "ratio ≤ 1" "$web_show"
 row "Peak resident memory of the site's server sending a $(value site-server site_server_file_mb) MB file to $(value site-server site_server_clients) visitors at once (idle: $(value site-server site_server_idle_rss_kb) KiB; all sent whole: $(value site-server site_server_sent_whole))" \
   "$(value site-server site_server_peak_rss_kb) KiB" "< 153600 KiB, whatever the file's size" \
   "node bench/site_server_memory.js 300 8"

@@ -24,6 +24,9 @@ namespace velqua {
 // average; with the bundled picture's 18 usually within one burst.
 inline constexpr int kLooksPerBurst = 500;
 inline constexpr std::int64_t kBurstNanoseconds = 10'000'000;
+// What one look costs on a machine whose looks fill their burst's period:
+// the simulated shows' looks, which the page's follow.
+inline constexpr std::int64_t kLookNanoseconds = kBurstNanoseconds / kLooksPerBurst;
 
 // For Look's input: input is there already.
 inline constexpr std::int64_t kInputWaiting = std::numeric_limits<std::int64_t>::min();

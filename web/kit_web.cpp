@@ -21,6 +21,8 @@ namespace {
 struct KitSession {
   ByteString input;
   std::string result;
+  std::string warnings;  // of the last picture read, a line each
+  CellGrid cells{};      // the last picture read, as the show's loader leaves the screen
 };
 
 // Lives as long as the page, like main's locals.
@@ -66,8 +68,25 @@ EMSCRIPTEN_KEEPALIVE int kit_result_length() {
 EMSCRIPTEN_KEEPALIVE int kit_read_picture(const char* name) {
   const PagePicture picture = ReadPagePicture(name, TheKit().input);
   const bool ok = picture.problem.empty();
+  TheKit().warnings.clear();
+  TheKit().cells = picture.cells;
+  for (const std::string& warning : picture.warnings) {
+    TheKit().warnings += warning + "\n";
+  }
   Hand(ok ? picture.screenImage : picture.problem);
   return ok ? 0 : 1;
+}
+
+// The last picture read as the show's loader leaves the screen: 4000
+// bytes, character and attribute pairs.
+static_assert(sizeof(CellGrid) == 2 * kScreenCells);
+EMSCRIPTEN_KEEPALIVE const Cell* kit_picture_cells() {
+  return TheKit().cells.data();
+}
+
+// The warnings of the last picture read, a line each; the result's length.
+EMSCRIPTEN_KEEPALIVE int kit_picture_warnings() {
+  return Hand(TheKit().warnings);
 }
 
 // The whole show of the input (a screen image file) at the time of day,

@@ -7,17 +7,21 @@
 namespace velqua {
 
 PagePicture ReadPagePicture(const std::string& name, ByteView file) {
+  PagePicture picture;
   try {
-    return {ReadPicture(name, file, PictureUse::AnyPicture).screenImage, {}};
+    const PictureReading reading = ReadPicture(name, file, PictureUse::AnyPicture);
+    picture.screenImage = reading.screenImage;
+    picture.cells = reading.loaded.cells;
+    picture.warnings = AllWarnings(reading);
   } catch (const PictureRefusal& refusal) {
-    return {{},
-            name +
-                " is not a picture the show can play (a screen image file, ANSI art, "
-                "XBin or BIN): " +
-                refusal.why + "."};
+    picture.problem = name +
+                      " is not a picture the show can play (a screen image file, ANSI art, "
+                      "XBin or BIN): " +
+                      refusal.why + ".";
   } catch (const std::runtime_error& failure) {
-    return {{}, std::string(failure.what()) + "."};
+    picture.problem = std::string(failure.what()) + ".";
   }
+  return picture;
 }
 
 }  // namespace velqua

@@ -16,6 +16,7 @@
 #include "platform/web/web_machine.h"
 #include "show/show.h"
 #include "stage/stage.h"
+#include "web/screen_damage.h"
 
 namespace velqua {
 namespace {
@@ -25,6 +26,7 @@ struct Session {
   std::vector<std::uint8_t> rgba =
       std::vector<std::uint8_t>(std::size_t{kScreenWidthPixels} * kScreenHeightPixels * 4);
   std::string result;  // the last text or file handed to the page
+  DrawnScreen drawn;   // what the canvas shows
 };
 
 // The process frame of the page: lives as long as the page, like main's
@@ -41,6 +43,39 @@ ByteString& Picture() {
 const char* Hand(std::string text) {
   TheSession().result = std::move(text);
   return TheSession().result.data();
+}
+
+BlinkPhase PhaseAt(double elapsedMilliseconds) {
+  return BlinkPhaseAt(static_cast<std::int64_t>(elapsedMilliseconds * 1e6));
+}
+
+DrawnScreen OnScreen(double elapsedMilliseconds) {
+  const WebDisplay& display = TheSession().machine.display;
+  return DrawnScreen{display.shown, PhaseAt(elapsedMilliseconds), display.cursor};
+}
+
+// The rectangle packed for the page: top, left, bottom, right, a byte each.
+int Packed(const CellRect& rect) {
+  return rect.top | rect.left << 8 | rect.bottom << 16 | rect.right << 24;
+}
+
+// The canvas's pixels of the cells in `rect`, from the raster of the screen.
+void Rasterize(const DrawnScreen& screen, const CellRect& rect) {
+  const IndexedImage indexed = RasterizeTextScreen(screen.cells, screen.phase, screen.cursor);
+  const int left = (rect.left - 1) * kCellWidthPixels;
+  const int right = rect.right * kCellWidthPixels;
+  for (int y = (rect.top - 1) * kCellHeightPixels; y < rect.bottom * kCellHeightPixels; ++y) {
+    const auto row = static_cast<std::size_t>(y) * kScreenWidthPixels;
+    std::uint8_t* out = TheSession().rgba.data() + (row + static_cast<std::size_t>(left)) * 4;
+    for (int x = left; x < right; ++x) {
+      const Rgb& colour = kVgaPalette[indexed.pixels[row + static_cast<std::size_t>(x)] & 0x0Fu];
+      out[0] = colour.red;
+      out[1] = colour.green;
+      out[2] = colour.blue;
+      out[3] = 255;
+      out += 4;
+    }
+  }
 }
 
 }  // namespace
@@ -91,23 +126,53 @@ EMSCRIPTEN_KEEPALIVE int velqua_key(int code, int named, int modifiers) {
 }
 
 // The screen as the VGA shows it `elapsedMilliseconds` into the show (the
-// blink counter's phase), 720 x 400 RGBA: the kit's raster, its palette
-// indices turned into the canvas's pixels.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* velqua_raster(double elapsedMilliseconds) {
+// blink counter's phase), drawn into 720 x 400 RGBA pixels (velqua_pixels)
+// when it shows differently from the last drawing, or `whole`: the cells
+// that changed, packed (top | left << 8 | bottom << 16 | right << 24, rows
+// and columns from 1), 0 when none did.
+EMSCRIPTEN_KEEPALIVE int velqua_draw(double elapsedMilliseconds, int whole) {
   Session& session = TheSession();
-  const WebDisplay& display = session.machine.display;
-  const BlinkPhase phase = BlinkPhaseAt(static_cast<std::int64_t>(elapsedMilliseconds * 1e6));
-  const IndexedImage indexed = RasterizeTextScreen(display.shown, phase, display.cursor);
-  std::uint8_t* out = session.rgba.data();
-  for (const std::uint8_t index : indexed.pixels) {
-    const Rgb& colour = kVgaPalette[index & 0x0Fu];
-    out[0] = colour.red;
-    out[1] = colour.green;
-    out[2] = colour.blue;
-    out[3] = 255;
-    out += 4;
+  const DrawnScreen now = OnScreen(elapsedMilliseconds);
+  CellRect changed = ChangedCells(session.drawn, now);
+  if (whole != 0) {
+    changed = CellRect{1, 1, kScreenRows, kScreenColumns};
   }
-  return session.rgba.data();
+  if (!changed.empty()) {
+    Rasterize(now, changed);
+    session.drawn = now;
+  }
+  return Packed(changed);
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* velqua_pixels() {
+  return TheSession().rgba.data();
+}
+
+// Milliseconds into the show at which the blink phase next turns, or -1
+// when nothing on the screen blinks.
+EMSCRIPTEN_KEEPALIVE double velqua_next_blink(double elapsedMilliseconds) {
+  if (!AnythingBlinks(OnScreen(elapsedMilliseconds))) {
+    return -1;
+  }
+  // The cursor's blink turns twice as often as the characters': with no
+  // cursor shown, the next turn that shows is the characters'.
+  const auto at = static_cast<std::int64_t>(elapsedMilliseconds * 1e6);
+  std::int64_t next = NextBlinkChange(at);
+  if (!TheSession().machine.display.cursor.visible &&
+      BlinkPhaseAt(next).charactersShown == BlinkPhaseAt(at).charactersShown) {
+    next = NextBlinkChange(next);
+  }
+  return static_cast<double>(next) / 1e6;
+}
+
+// The screen as the show's loader will leave it (4000 bytes, character
+// and attribute pairs), shown before the show starts.
+EMSCRIPTEN_KEEPALIVE void velqua_show_cells(const std::uint8_t* cells) {
+  WebDisplay& display = TheSession().machine.display;
+  display.Reset();
+  for (std::size_t i = 0; i < display.shown.size(); ++i) {
+    display.shown[i] = Cell{cells[2 * i], cells[2 * i + 1]};
+  }
 }
 
 // The screen's 25 rows as UTF-8 text, one line a row, the glyphs the
@@ -150,7 +215,7 @@ EMSCRIPTEN_KEEPALIVE void velqua_reset_screen() {
 // characters shown, bit 1 the cursor shown. The page draws again when it
 // changes.
 EMSCRIPTEN_KEEPALIVE int velqua_blink_phase(double elapsedMilliseconds) {
-  const BlinkPhase phase = BlinkPhaseAt(static_cast<std::int64_t>(elapsedMilliseconds * 1e6));
+  const BlinkPhase phase = PhaseAt(elapsedMilliseconds);
   return (phase.charactersShown ? 1 : 0) | (phase.cursorShown ? 2 : 0);
 }
 

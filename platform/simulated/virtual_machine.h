@@ -62,7 +62,7 @@ class VirtualKeyboard final : public Keyboard {
 
   // Simulated time that one look at the keyboard costs; keeps a show that
   // never pauses moving through time.
-  std::int64_t pollNanoseconds = 20'000;
+  std::int64_t pollNanoseconds = kLookNanoseconds;
   int polls = 0;
   int burstWaits = 0;  // ends of a burst of looks that waited
 

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-// The page defines `Module.velqua` (web/page/machine_link.js) before the
+// The page defines `Module.velqua` (web/page/velqua_page.js) before the
 // show runs; these hand its news over as plain numbers.
 EM_JS(void, velqua_js_screen_changed, (), { Module.velqua.screenChanged(); });
 EM_JS(void, velqua_js_tone_opened, (), { Module.velqua.toneOpened(); });

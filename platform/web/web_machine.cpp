@@ -32,6 +32,7 @@ class BytesFile final : public File {
 // --- display ---------------------------------------------------------------
 
 void WebDisplay::Present(const CellGrid& cells, const std::optional<DisplayCursor>& newCursor) {
+  time_.PayOwed();
   shown = cells;
   if (newCursor) {
     cursor = *newCursor;
@@ -40,16 +41,19 @@ void WebDisplay::Present(const CellGrid& cells, const std::optional<DisplayCurso
 }
 
 void WebDisplay::ClearWhole(std::uint8_t attribute) {
+  time_.PayOwed();
   shown.fill(Cell{32, attribute});
   page::ScreenChanged();
 }
 
 void WebDisplay::GiveBackCursor(CellPosition position) {
+  time_.PayOwed();
   cursor = DisplayCursor{position, true};
   page::ScreenChanged();
 }
 
 void WebDisplay::WriteText(std::string_view bytes) {
+  time_.PayOwed();
   CellPosition& at = cursor.position;
   // Past the bottom row the whole screen moves up a row, as the console's
   // teletype output scrolls it.
@@ -90,12 +94,21 @@ void WebDisplay::Reset() {
 
 // Looks in a loop are paced as on the terminal, with one difference: the
 // end of every burst goes round the browser's event loop, even when the
-// burst took longer than its period, or no key could ever arrive.
+// burst took longer than its period, or no key could ever arrive. Each look
+// takes the show's time kLookNanoseconds further, as in the simulated show:
+// the page's looks cost next to nothing, and a dance found halfway through
+// a burst would otherwise start before its time, each one earlier than the
+// last.
 std::optional<PcKey> WebKeyboard::TakeKey() {
   time_.RunDueTicks();
+  time_.ShowReached(time_.ShowNow() + kLookNanoseconds);
   if (pacer_.Count()) {
-    time_.WaitUntil(pacer_.Deadline(), [this] { return !keys_.empty(); });
-    pacer_.StartBurst(page::NowNanoseconds());
+    const std::int64_t until = std::max(pacer_.Deadline(), time_.ShowNow());
+    time_.WaitUntil(until, [this] { return !keys_.empty(); });
+    if (keys_.empty()) {
+      time_.ShowReached(until);
+    }
+    pacer_.StartBurst(time_.ShowNow());
   }
   if (keys_.empty()) {
     return std::nullopt;
@@ -141,16 +154,18 @@ TimeOfDay WebClock::LocalTime() {
 }
 
 std::int64_t WebClock::MonotonicNanoseconds() {
-  return page::NowNanoseconds();
+  time_.PayOwed();
+  return time_.ShowNow();
 }
 
 void WebClock::SleepUntil(std::int64_t deadlineNanoseconds) {
   time_.WaitUntil(deadlineNanoseconds, nullptr);
+  time_.ShowReached(deadlineNanoseconds);
 }
 
 void WebClock::SetTimeOfDay(std::int64_t hundredths) {
   startHundredths_ = hundredths % kHundredthsPerDay;
-  startNanoseconds_ = MonotonicNanoseconds();
+  startNanoseconds_ = time_.ShowNow();
 }
 
 // --- files -----------------------------------------------------------------

@@ -20,6 +20,7 @@ namespace velqua {
 
 class WebDisplay final : public Display {
  public:
+  explicit WebDisplay(WebTimeBase& time) : time_(time) {}
   std::optional<CellPosition> CursorAtStart() override { return CellPosition{1, 1}; }
   void Present(const CellGrid& cells, const std::optional<DisplayCursor>& cursor) override;
   void ClearWhole(std::uint8_t attribute) override;
@@ -36,6 +37,9 @@ class WebDisplay final : public Display {
   CellGrid shown{};
   // The cursor as the page shows it; hidden until a show puts it anywhere.
   DisplayCursor cursor{{1, 1}, false};
+
+ private:
+  WebTimeBase& time_;
 };
 
 class WebKeyboard final : public Keyboard {
@@ -124,7 +128,7 @@ class WebMachine {
   }
 
   WebTimeBase time;
-  WebDisplay display;
+  WebDisplay display{time};
   WebKeyboard keyboard{time};
   WebStreams streams{display};
   WebClock clock{time};

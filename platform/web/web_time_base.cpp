@@ -11,6 +11,12 @@ namespace {
 
 constexpr std::int64_t kBinNanoseconds = 100'000;
 
+// How long a due tick may wait for the show's next wake-up. What a tick
+// sounds is placed by its number, a lead of 40 ms or more later, so a tick
+// run this late is heard on time; waking for every tick (each 1.7 ms) would
+// cost the page a timer and an unwinding of the show's stack each time.
+constexpr std::int64_t kTickSlackNanoseconds = 16'000'000;
+
 // What the speaker gives out after a tick: the wave, or silence.
 int SoundingHz(const ToneState& state) {
   return state.running ? state.frequencyHz : 0;
@@ -85,10 +91,24 @@ void WebTimeBase::WaitUntil(std::int64_t deadlineNanoseconds, const std::functio
     }
     std::int64_t wake = deadlineNanoseconds;
     if (client_ != nullptr) {
-      wake = std::min(wake, DueNanoseconds(ticksRun_));
+      wake = std::min(wake, DueNanoseconds(ticksRun_) + kTickSlackNanoseconds);
     }
     page::Sleep(wake - now);
     slept = true;
+  }
+}
+
+std::int64_t WebTimeBase::ShowNow() {
+  const std::int64_t now = page::NowNanoseconds();
+  if (now > showTime_ + kLateWakeNanoseconds) {
+    showTime_ = now;
+  }
+  return showTime_;
+}
+
+void WebTimeBase::PayOwed() {
+  if (showTime_ > page::NowNanoseconds()) {
+    WaitUntil(showTime_, nullptr);
   }
 }
 

@@ -1,12 +1,14 @@
 // The music's time base on the page's one thread. No tick can interrupt the
 // show there, so every wait of the show, and every look at the keyboard,
-// first runs the ticks that are due and then sleeps until the next tick or
-// the end of the wait, whichever comes first. What sounds is stamped with
+// first runs the ticks that are due and then sleeps until the end of the
+// wait, or until a tick has been due for a frame's time, whichever comes
+// first. What sounds is stamped with
 // its tick number and placed by the audio worklet at that tick's exact
 // sample, a fixed lead later: a tick that runs a little late is not heard
 // late.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -47,6 +49,20 @@ class WebTimeBase {
   // Until at least one further tick has run (at once when closed).
   void AwaitTick();
 
+  // The show's own time: the page's clock without the lateness of the
+  // page's wake-ups, as in the simulated show, where a wait ends at its
+  // deadline and each look at the keyboard takes its time. A wake-up up to
+  // kLateWakeNanoseconds late counts as on time; past that the show did
+  // something that took longer, and its time is the page's clock again.
+  static constexpr std::int64_t kLateWakeNanoseconds = 20'000'000;
+  std::int64_t ShowNow();
+  // The show has got to `nanoseconds` (a deadline it waited for, a look).
+  void ShowReached(std::int64_t nanoseconds) { showTime_ = std::max(showTime_, nanoseconds); }
+  // When the show's time is ahead of the page's clock (looks cost the page
+  // next to nothing), waits until the clock has caught up: before the show
+  // shows anything or reads the time.
+  void PayOwed();
+
   std::int64_t ticksRun() const { return ticksRun_; }
   const TickLateness& lateness() const { return lateness_; }
 
@@ -57,6 +73,7 @@ class WebTimeBase {
   std::int64_t originNanoseconds_ = 0;
   std::int64_t ticksRun_ = 0;  // ticks 0 to ticksRun_ - 1 have run
   int soundingHz_ = 0;
+  std::int64_t showTime_ = 0;
   TickLateness lateness_;
 };
 

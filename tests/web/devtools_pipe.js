@@ -20,6 +20,8 @@ const kCloseGraceMs = 10000;
 const kNamedKeys = {
   Enter: { code: 'Enter', keyCode: 13, text: '\r' },
   Escape: { code: 'Escape', keyCode: 27, text: '' },
+  ' ': { code: 'Space', keyCode: 32, text: ' ' },
+  Tab: { code: 'Tab', keyCode: 9, text: '' },
 };
 
 function keyDescription(key) {

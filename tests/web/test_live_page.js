@@ -1,5 +1,6 @@
 // The live page: the canvas, read back, is `velqua-kit scr png`'s raster of
-// the same screen pixel for pixel; #screen-text follows the screen; the
+// the same screen pixel for pixel, the picture before the start and the
+// show's screen after; #screen-text follows the screen; the
 // figures dance; a key ends the show with the screen cleared and status 0;
 // a tap does as a key; the gesture that starts the show is not its key.
 'use strict';
@@ -112,12 +113,15 @@ async function waitForDance(page) {
 withPage(site, async ({ page, url }) => {
   const glyphs = glyphTable();
   await runTest([
-    ['before the start the canvas and the text are blank', async () => {
+    ['before the start the canvas is the kit\'s raster of the picture, the text its characters', async () => {
       await page.setViewport({ width: 900, height: 900 });
       await openShowPage(page, url);
       const shot = await snapshot(page);
-      if (shot.pixels.some((value, i) => i % 4 !== 3 && value !== 0)) throw new Error('canvas not black');
-      if (shot.text !== (' '.repeat(80) + '\n').repeat(25)) throw new Error('text not blank');
+      if (!shot.cells.every((value, i) => value === pictureCells[i])) throw new Error('not the picture\'s cells');
+      compareWithKit(shot);
+      compareText(shot, glyphs);
+      const label = await page.$eval('#screen', (e) => e.getAttribute('aria-label'));
+      if (!label.includes('VELQUA.SCR')) throw new Error(`the canvas is labelled "${label}"`);
     }],
     ['the canvas is the kit\'s raster of the picture, the text its characters', async () => {
       await page.keyboard.press('Enter');  // the start gesture, not the show's key

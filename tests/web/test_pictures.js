@@ -78,7 +78,8 @@ withPage(site, async ({ page, url }) => {
       await input.uploadFile(file);
       await page.waitForFunction(() => window.velquaPage.state === 'ready' &&
                                        window.velquaPage.pictureName === 'dropped.ans');
-      if ((await screenText(page)).trim() !== '') throw new Error('the start screen is not blank');
+      const before = rows(await screenText(page));
+      if (!before[0].startsWith('Dropped ANSI art')) throw new Error(`before the start, row 1: ${before[0]}`);
       await startShow(page);
       const text = rows(await screenText(page));
       if (!text[0].startsWith('Dropped ANSI art')) throw new Error(`row 1: ${text[0]}`);

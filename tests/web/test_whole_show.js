@@ -1,21 +1,18 @@
-// A whole show nobody stops: the tune ends it at about 24.3 s with the
-// picture kept; the tune as the page played it, recorded at the worklet's
-// output, follows the tick schedule edge for edge at the context's sample
-// rate, no tone change having reached the worklet after its sample; and
-// the benchmark line of the web edition.
+// A whole show nobody stops: the tune ends it with the picture kept; the
+// tune as the page played it, recorded at the worklet's output, follows the
+// tick schedule edge for edge at the context's sample rate, and its node
+// ends within a render quantum of the show's close. How late and how dear
+// it all was in real time is bench/web_page_bench.js's to measure.
 'use strict';
 
 const { execFileSync } = require('child_process');
-const fs = require('fs');
 const path = require('path');
-const zlib = require('zlib');
 const {
   withPage, openShowPage, siteFolder, runTest, startShow, showEnded, screenText,
 } = require('./browser.js');
 
 const site = siteFolder();
 const source = process.env.VELQUA_SOURCE_DIR || path.join(__dirname, '..', '..');
-const kTuneSeconds = 24.3;
 
 // Sample at which tick T begins: ceil(T x 2048 / 1193180 x 48000).
 function tickStartSample(tick) {
@@ -70,48 +67,37 @@ function recordedCrossings(samples) {
   return crossings;
 }
 
-function gzipSize(bytes) {
-  return zlib.gzipSync(bytes, { level: 9 }).length;
-}
-
-function percentile(sorted, fraction) {
-  return sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))];
-}
-
-withPage(site, async ({ page, url, log }) => {
-  let report, ended, started, cpu;
+withPage(site, async ({ page, url }) => {
+  let report;
   await runTest([
     ['the tune ends the show, the picture kept, status 0', async () => {
       await openShowPage(page, url);
       await page.evaluate(() => { window.velquaPage.recordSound = true; window.velquaPage.toneLog = []; });
-      const session = await page.createCDPSession();
-      await session.send('Performance.enable');
-      const before = await session.send('Performance.getMetrics');
-      started = Date.now();
       await startShow(page);
       const status = await showEnded(page, 60000);
-      ended = (Date.now() - started) / 1000;
-      const after = await session.send('Performance.getMetrics');
-      const metric = (m, name) => m.metrics.find((x) => x.name === name).value;
-      cpu = (metric(after, 'TaskDuration') - metric(before, 'TaskDuration')) / ended;
       if (status !== '0') throw new Error(`status ${status}`);
-      if (ended < kTuneSeconds - 0.5) throw new Error(`ended after ${ended} s, before the tune could`);
       const words = await page.$eval('#ending', (e) => e.textContent);
       if (!/with its tune/.test(words)) throw new Error(`the page says: ${words}`);
       const text = await screenText(page);
       if (!text.includes('a tune, a picture and a few dancers')) throw new Error(`picture gone:\n${text}`);
+      if (await page.evaluate(() => document.activeElement.id) !== 'again') throw new Error('focus not on Play again');
     }],
-    ['no tone change reached the worklet after its sample', async () => {
-      await new Promise((resolve) => setTimeout(resolve, 500));  // the last edge fades
-      report = await page.evaluate(async () => {
-        const r = await window.velquaPage.soundReport();
+    ['the worklet\'s node ends within a render quantum of the show\'s close', async () => {
+      await page.waitForFunction(() => window.velquaPage.soundReport() !== null, { timeout: 10000, polling: 50 });
+      report = await page.evaluate(() => {
+        const r = window.velquaPage.soundReport();
         return { ...r, samples: Array.from(r.samples), log: window.velquaPage.toneLog,
-                 closed: window.velquaPage.audio.closed };
+                 closed: window.velquaPage.audio.closed, node: window.velquaPage.audio.node !== null };
       });
       if (report.sampleRate !== 48000) throw new Error(`context at ${report.sampleRate} Hz`);
-      if (report.lateChanges !== 0 || Math.min(...report.leads) < 0) {
-        throw new Error(`${report.lateChanges} changes late; least lead ${Math.min(...report.leads)} frames`);
+      if (report.node) throw new Error('the node is still connected');
+      const after = report.lastFrame - report.endFrame;
+      if (after < 128 || after >= 256) throw new Error(`the node ran ${after} frames past the close`);
+      if (report.samples.length !== report.lastFrame - report.startFrame) {
+        throw new Error(`${report.samples.length} samples recorded for ${report.lastFrame - report.startFrame} frames`);
       }
+      const tail = report.samples.slice(report.endFrame - report.startFrame + 64);
+      if (tail.some((s) => Math.abs(s) > 1e-3)) throw new Error('sound after the close');
     }],
     ['the tone changes are the simulated show\'s', async () => {
       const simulated = execFileSync(process.env.VELQUA_WEB_SIMULATION,
@@ -148,28 +134,6 @@ withPage(site, async ({ page, url, log }) => {
         }
       });
       console.log(`${heard.length} edges, each within a sample of its place`);
-    }],
-    ['benchmark', async () => {
-      const metrics = await page.evaluate(() => window.velquaPage.metrics);
-      const lateness = JSON.parse(await page.evaluate(() =>
-        window.velquaPage.module.UTF8ToString(window.velquaPage.module._velqua_tick_lateness())));
-      const loaded = new Map();
-      for (const entry of log) if (entry.status === 200) loaded.set(entry.path, entry.bytes);
-      let bytes = 0, gzip = 0;
-      for (const name of loaded.keys()) {
-        const file = path.join(site, name === '/' ? 'index.html' : name);
-        bytes += loaded.get(name);
-        gzip += gzipSize(fs.readFileSync(file));
-      }
-      const siteGzip = fs.readdirSync(site).reduce((sum, name) =>
-        sum + gzipSize(fs.readFileSync(path.join(site, name))), 0);
-      const leads = report.leads.map((frames) => frames / 48).sort((a, b) => a - b);
-      console.log(`bench: web: first picture ${metrics.firstPictureMs.toFixed(1)} ms after the gesture; ` +
-        `page loads ${bytes} bytes (${gzip} gzip) in ${loaded.size} files; site ${siteGzip} bytes gzip; ` +
-        `tick lateness median ${lateness.medianMs} ms, p99 ${lateness.p99Ms} ms, max ` +
-        `${lateness.maxMs.toFixed(1)} ms over ${lateness.ticks} ticks; tone changes ahead of their ` +
-        `sample by ${leads[0].toFixed(1)} ms at least, ${percentile(leads, 0.5).toFixed(1)} ms median; ` +
-        `page CPU ${(cpu * 100).toFixed(1)} % of a core over a ${ended.toFixed(1)} s show`);
     }],
   ]);
 }).catch((error) => {

@@ -3,7 +3,9 @@
 // passes), fed the tone changes the show's time base stamped with their
 // tick numbers. Tick 0 sounds at `startFrame`; tick T at startFrame +
 // ceil(T x 2048 / 1193180 x 48000), the renderer's own sample clock, so a
-// change that arrives before its sample is heard exactly on it.
+// change that arrives before its sample is heard exactly on it. The node
+// ends with its show: once the show's close has sounded (or the page says
+// stop), process() returns false and the browser lets the node go.
 'use strict';
 
 const kRenderQuantum = 128;
@@ -34,6 +36,8 @@ class VelquaToneProcessor extends AudioWorkletProcessor {
     this.synth._initialize();  // the C runtime's start-up: static storage, the heap
     this.handle = this.synth.synth_new();
     this.startFrame = -1;  // not started: silence
+    this.endFrame = -1;    // the first frame after the show's close, once it is known
+    this.stopped = false;
     this.recording = options.processorOptions.record ? [] : null;
     this.leads = [];        // frames between each change's arrival and its sample
     this.lateChanges = 0;
@@ -51,12 +55,9 @@ class VelquaToneProcessor extends AudioWorkletProcessor {
     } else if (message.type === 'close') {
       this.note(message.tick);
       this.synth.synth_close(this.handle, message.tick);
-    } else if (message.type === 'report') {
-      this.port.postMessage({
-        type: 'report', leads: this.leads, lateChanges: this.lateChanges,
-        startFrame: this.startFrame, sampleRate,
-        samples: this.recording ? Float32Array.from(this.recording.flat()) : null,
-      });
+      this.endFrame = this.startFrame + tickStartSample(message.tick);
+    } else if (message.type === 'stop') {
+      this.stopped = true;
     }
   }
 
@@ -67,11 +68,26 @@ class VelquaToneProcessor extends AudioWorkletProcessor {
     if (lead < 0) this.lateChanges++;
   }
 
+  // What the node heard and played, for the page, as it ends.
+  end() {
+    this.stopped = true;
+    this.port.postMessage({
+      type: 'ended', leads: this.leads, lateChanges: this.lateChanges,
+      startFrame: this.startFrame, endFrame: this.endFrame, lastFrame: currentFrame, sampleRate,
+      samples: this.recording ? Float32Array.from(this.recording.flat()) : null,
+    });
+    return false;
+  }
+
   process(inputs, outputs) {
+    if (this.stopped) return false;
     const out = outputs[0][0];
     if (this.startFrame < 0 || currentFrame + kRenderQuantum <= this.startFrame) {
       return true;  // silence before tick 0
     }
+    // The quantum after the one the close fell in: the step to silence has
+    // sounded, and nothing more will.
+    if (this.endFrame >= 0 && currentFrame >= this.endFrame + kRenderQuantum) return this.end();
     const skip = Math.max(0, this.startFrame - currentFrame);
     const count = kRenderQuantum - skip;
     const pointer = this.synth.synth_render(this.handle, count);
