@@ -134,6 +134,9 @@ EMSCRIPTEN_KEEPALIVE char* studio_input(int length) {
 EMSCRIPTEN_KEEPALIVE const char* studio_result() {
   return TheStudio().result.data();
 }
+EMSCRIPTEN_KEEPALIVE int studio_result_length() {
+  return static_cast<int>(TheStudio().result.size());
+}
 
 // The 256 glyphs of the PC set as the terminal edition draws them, UTF-8,
 // one after the other.

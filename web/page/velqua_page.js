@@ -498,6 +498,26 @@
     return new Uint8Array(await response.arrayBuffer());
   }
 
+  // The picture a studio's link carries in the address's fragment, with
+  // its time of day; share_link.js is loaded for it alone. Null when there
+  // is none; why, when the link is refused.
+  async function sharedPicture() {
+    if (!location.hash.startsWith('#p=')) return null;
+    await new Promise((resolve, reject) => {
+      const script = Object.assign(document.createElement('script'), { src: 'share_link.js' });
+      script.onload = resolve;
+      script.onerror = () => reject(new Error('share_link.js could not be loaded'));
+      document.head.appendChild(script);
+    });
+    try {
+      const { cells, hundredths } = await window.velquaShareLink.decodePicture(location.hash);
+      return { bytes: Uint8Array.of(0xfd, 0x00, 0xb8, 0x00, 0x00, 0xa0, 0x0f, ...cells), hundredths };
+    } catch (error) {
+      return { problem: `This link's picture cannot be played: ${error.message}. ` +
+                        'The bundled picture is ready instead.' };
+    }
+  }
+
   async function load() {
     const timeText = params.get('time');
     if (timeText !== null) {
@@ -519,11 +539,16 @@
     } catch (error) {
       say(`No sound: ${error.message}`);
     }
-    if (picture instanceof Error) {
+    const shared = await sharedPicture();
+    if (shared?.bytes) {
+      usePicture('shared.scr', shared.bytes);
+      page.timeHundredths ??= shared.hundredths;
+    } else if (picture instanceof Error) {
       say(`The picture ${pictureName} could not be loaded (${picture.message}).`);
     } else {
       await takePicture(pictureName.split('/').pop(), picture);
     }
+    if (shared?.problem) say(shared.problem);
     page.state = 'ready';
     module._velqua_reset_screen();
     page.dirty = true;

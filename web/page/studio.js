@@ -1,0 +1,815 @@
+// The studio: a picture for the show made on the 80 x 25 screen itself,
+// by keyboard, pointer or touch; the figures that will dance marked on it
+// and the kit's warnings beside it; the show of it played in the show's own
+// page; saved in the kit's formats by the kit's code (velqua_studio.js);
+// shared as a link that carries it (share_link.js). The work is kept in the
+// browser's storage after every change.
+'use strict';
+
+(() => {
+  const { StudioPicture, blankCells, kCellBytes } = globalThis.velquaStudioModel;
+  const shareLink = globalThis.velquaShareLink;
+  const kStore = 'velqua-studio-work';
+  const kWidth = 720;
+  const kHeight = 400;
+  const kCell = { width: 9, height: 16 };
+  const kHeader = [0xfd, 0x00, 0xb8, 0x00, 0x00, 0xa0, 0x0f];
+  const kBlinkMilliseconds = 16 * 1000 / 70.086;  // 16 retraces of the 70 Hz text mode
+  const kGifSeconds = 8;
+  const kVga = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
+                '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff'];
+  const kColourNames = ['black', 'blue', 'green', 'cyan', 'red', 'magenta', 'brown', 'grey', 'dark grey',
+                        'bright blue', 'bright green', 'bright cyan', 'bright red', 'bright magenta',
+                        'yellow', 'white'];
+  const kSaves = {
+    scr: { suffix: '.scr', type: 'application/octet-stream' },
+    ans: { suffix: '.ans', type: 'application/octet-stream' },
+    utf8: { suffix: '.utf8.ans', type: 'text/plain; charset=utf-8' },
+    png: { suffix: '.png', type: 'image/png' },
+    gif: { suffix: '.gif', type: 'image/gif' },
+    cast: { suffix: '.cast', type: 'application/x-asciicast' },
+    wav: { suffix: '.wav', type: 'audio/wav' },
+  };
+
+  const $ = (id) => document.getElementById(id);
+  const screen = $('screen');
+  const screenContext = screen.getContext('2d');
+  const marks = $('marks').getContext('2d');
+  const image = screenContext.createImageData(kWidth, kHeight);
+
+  const studio = {
+    ready: false,
+    module: null,
+    picture: new StudioPicture(),
+    foreground: 7,
+    background: 0,
+    blink: false,
+    glyph: 0xdb,
+    glyphs: [],            // the 256 glyphs, as the terminal edition draws them
+    codes: new Map(),      // a glyph's PC code
+    clipboard: null,       // { block, text } of the last copy
+    pasteWaiting: false,
+    report: { figures: [], count: '', warnings: [] },
+    readWarnings: null,    // the kit's warnings on the art last pasted or opened
+    lastPhase: true,
+    metrics: { keyToScreenMs: null },
+  };
+  window.velquaStudio = studio;
+
+  function say(text) {
+    $('message').textContent = text;
+    $('message').hidden = !text;
+  }
+
+  const attribute = () => (studio.blink ? 0x80 : 0) | (studio.background << 4) | studio.foreground;
+  const hex = (value, digits = 2) => value.toString(16).toUpperCase().padStart(digits, '0') + 'h';
+
+  // --- the kit's module ----------------------------------------------------
+
+  // One of the module's calls on the bytes, with strings it takes by
+  // pointer; its result's bytes. The input is placed before the heap is
+  // read again, as a call may grow it.
+  function call(bytes, strings, run) {
+    const m = studio.module;
+    const pointers = strings.map((text) => {
+      const encoded = new TextEncoder().encode(text + '\0');
+      const pointer = m._malloc(encoded.length);
+      m.HEAPU8.set(encoded, pointer);
+      return pointer;
+    });
+    try {
+      const input = m._studio_input(bytes.length);
+      m.HEAPU8.set(bytes, input);
+      const length = run(m, ...pointers);
+      const result = m._studio_result();
+      return m.HEAPU8.slice(result, result + length);
+    } finally {
+      pointers.forEach((pointer) => m._free(pointer));
+    }
+  }
+
+  const decode = (bytes) => new TextDecoder().decode(bytes);
+
+  // The kit's reading of bytes pasted or opened: { cells, warnings }, or
+  // { problem }.
+  function readArt(name, bytes) {
+    let status = 0;
+    const result = call(bytes, [name], (m, namePointer) => {
+      status = m._studio_read_art(namePointer);
+      return m._studio_result_length();
+    });
+    if (status !== 0) return { problem: decode(result) };
+    const warnings = decode(result.subarray(kCellBytes)).split('\n').filter((line) => line);
+    return { cells: result.slice(0, kCellBytes), warnings };
+  }
+
+  function pictureName() {
+    return ($('name').value.trim() || 'velqua').replace(/[/\\]/g, '_');
+  }
+
+  // --- drawing -------------------------------------------------------------
+
+  const charactersShown = () => Math.floor(performance.now() / kBlinkMilliseconds) % 2 === 0;
+  const hasBlink = () => studio.picture.cells.some((value, i) => i % 2 === 1 && value & 0x80);
+
+  function raster(cells, shown) {
+    return call(cells, [], (m) => m._studio_raster(shown ? 1 : 0));
+  }
+
+  function cellBox(context, row, column, colour, inset = 0.5, dash = []) {
+    context.setLineDash(dash);
+    context.strokeStyle = colour;
+    context.strokeRect((column - 1) * kCell.width + inset, (row - 1) * kCell.height + inset,
+                       kCell.width - 2 * inset, kCell.height - 2 * inset);
+  }
+
+  // The figures with the two cells each dance writes, the cells the
+  // warnings are about, the selection and the cursor, over the raster.
+  function drawMarks() {
+    const picture = studio.picture;
+    marks.clearRect(0, 0, kWidth, kHeight);
+    marks.lineWidth = 1;
+    for (const figure of studio.report.figures) {
+      cellBox(marks, figure.row, figure.column, '#55ff55');
+      if (figure.row > 1) cellBox(marks, figure.row - 1, figure.column, '#ffff55', 1.5, [2, 2]);
+    }
+    for (const warning of studio.report.warnings) {
+      if (warning.row) cellBox(marks, warning.row, warning.column, '#ff5555', 1.5);
+    }
+    if (picture.anchor) {
+      const area = picture.area();
+      marks.fillStyle = 'rgba(85, 170, 255, 0.35)';
+      marks.fillRect((area.left - 1) * kCell.width, (area.top - 1) * kCell.height,
+                     (area.right - area.left + 1) * kCell.width, (area.bottom - area.top + 1) * kCell.height);
+    }
+    marks.lineWidth = 2;
+    cellBox(marks, picture.cursor.row, picture.cursor.column, '#000000', 1);
+    marks.lineWidth = 1;
+    cellBox(marks, picture.cursor.row, picture.cursor.column, '#ffffff', 0.5);
+  }
+
+  function draw() {
+    studio.lastPhase = charactersShown();
+    image.data.set(raster(studio.picture.cells, studio.lastPhase));
+    screenContext.putImageData(image, 0, 0);
+    drawMarks();
+  }
+
+  function frame() {
+    if (studio.ready && hasBlink() && charactersShown() !== studio.lastPhase) draw();
+    requestAnimationFrame(frame);
+  }
+
+  // The 256 characters, 32 a row, as the raster draws them.
+  function drawPalette() {
+    const cells = blankCells();
+    for (let code = 0; code < 256; code++) {
+      const at = (Math.floor(code / 32) * 80 + code % 32) * 2;
+      cells.set([code, 0x0f], at);
+    }
+    const pixels = raster(cells, true);
+    const context = $('palette').getContext('2d');
+    const part = context.createImageData(288, 128);
+    for (let y = 0; y < 128; y++) {
+      part.data.set(pixels.subarray(y * kWidth * 4, (y * kWidth + 288) * 4), y * 288 * 4);
+    }
+    context.putImageData(part, 0, 0);
+    context.lineWidth = 2;
+    cellBox(context, Math.floor(studio.glyph / 32) + 1, studio.glyph % 32 + 1, '#ff55ff', 1);
+  }
+
+  // --- what the kit says ---------------------------------------------------
+
+  function readReport() {
+    const name = pictureName() + '.scr';
+    const lines = decode(call(studio.picture.cells, [name], (m, n) => m._studio_report(n))).split('\n');
+    const report = { figures: [], count: '', warnings: [] };
+    for (const line of lines) {
+      const [kind, ...fields] = line.split('\t');
+      if (kind === 'F') report.figures.push({ glyph: fields[0], row: +fields[1], column: +fields[2] });
+      if (kind === 'C') report.count = `${name}: ${fields[0].replace(/\s+/g, ' ')}`;
+      if (kind === 'W') report.warnings.push(warningAt(fields.join('\t')));
+    }
+    studio.report = report;
+  }
+
+  // A warning with the cell it names, when it names one.
+  function warningAt(text) {
+    const cell = / at row (\d+), column (\d+)/.exec(text);
+    return cell ? { text, row: +cell[1], column: +cell[2] } : { text };
+  }
+
+  function listWarnings() {
+    const list = $('warnings');
+    const warnings = studio.readWarnings || studio.report.warnings;
+    list.replaceChildren();
+    const count = document.createElement('li');
+    count.className = 'count';
+    count.textContent = studio.report.count;
+    list.append(count);
+    for (const warning of warnings) {
+      const item = document.createElement('li');
+      item.className = 'warning';
+      item.textContent = warning.text;
+      if (warning.row) {
+        item.tabIndex = 0;
+        item.dataset.row = warning.row;
+        item.dataset.column = warning.column;
+        item.title = 'Go to the cell';
+      }
+      list.append(item);
+    }
+    $('figure-count').textContent = `${studio.report.figures.length} figure` +
+      `${studio.report.figures.length === 1 ? '' : 's'} will dance; ` +
+      `${warnings.length} warning${warnings.length === 1 ? '' : 's'}.`;
+  }
+
+  function goToWarning(item) {
+    if (!item || !item.dataset.row) return;
+    studio.picture.moveTo(+item.dataset.row, +item.dataset.column);
+    screen.focus();
+    shown();
+  }
+  $('warnings').addEventListener('click', (event) => goToWarning(event.target.closest('li')));
+  $('warnings').addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      goToWarning(event.target.closest('li'));
+    }
+  });
+
+  // --- the state shown and kept --------------------------------------------
+
+  function describe() {
+    const { row, column } = studio.picture.cursor;
+    const cell = studio.picture.cell(row, column);
+    const colours = `${kColourNames[studio.foreground]} on ${kColourNames[studio.background]}` +
+                    (studio.blink ? ', blinking' : '');
+    const area = studio.picture.area();
+    const selection = studio.picture.anchor
+      ? `; selected rows ${area.top}-${area.bottom}, columns ${area.left}-${area.right}` : '';
+    $('where').textContent = `Row ${row}, column ${column}: ${hex(cell.character)} ` +
+      `"${studio.glyphs[cell.character] || ''}" in ${hex(cell.attribute)}${selection}. ` +
+      `Drawing in ${colours} (${hex(attribute())}).`;
+    $('glyph').textContent = `${studio.glyphs[studio.glyph] || ''} ${hex(studio.glyph)}`;
+    for (const button of document.querySelectorAll('.swatch')) {
+      const chosen = button.dataset.kind === 'fg' ? studio.foreground : studio.background;
+      button.setAttribute('aria-pressed', String(+button.dataset.colour === chosen));
+    }
+    $('blink').checked = studio.blink;
+  }
+
+  function save() {
+    const p = studio.picture;
+    const work = {
+      cells: btoa(String.fromCharCode(...p.cells)), cursor: p.cursor,
+      foreground: studio.foreground, background: studio.background, blink: studio.blink,
+      glyph: studio.glyph, name: $('name').value, time: $('time').value,
+      title: $('sauce-title').value, author: $('sauce-author').value, group: $('sauce-group').value,
+    };
+    try {
+      localStorage.setItem(kStore, JSON.stringify(work));
+    } catch (error) {
+      say(`Your work could not be kept in this browser (${error.message}): save it as a file.`);
+    }
+  }
+
+  function restore() {
+    let work;
+    try {
+      work = JSON.parse(localStorage.getItem(kStore));
+    } catch {
+      return false;
+    }
+    if (!work || typeof work.cells !== 'string') return false;
+    const cells = Uint8Array.from(atob(work.cells), (c) => c.charCodeAt(0));
+    if (cells.length !== kCellBytes) return false;
+    studio.picture = new StudioPicture(cells);
+    studio.picture.moveTo(work.cursor?.row ?? 1, work.cursor?.column ?? 1);
+    studio.foreground = (work.foreground ?? 7) & 15;
+    studio.background = (work.background ?? 0) & 7;
+    studio.blink = !!work.blink;
+    studio.glyph = (work.glyph ?? 0xdb) & 255;
+    for (const [id, key] of [['name', 'name'], ['time', 'time'], ['sauce-title', 'title'],
+                             ['sauce-author', 'author'], ['sauce-group', 'group']]) {
+      if (typeof work[key] === 'string') $(id).value = work[key];
+    }
+    return true;
+  }
+
+  // After a move: the marks and the words. After a change: the report too.
+  function shown() {
+    drawMarks();
+    describe();
+    save();
+  }
+
+  function changed() {
+    studio.readWarnings = null;
+    readReport();
+    draw();
+    listWarnings();
+    describe();
+    save();
+  }
+
+  // A picture read by the kit, in place of the one being made (or laid
+  // into the selection), with the kit's warnings on it.
+  function takeRead(read) {
+    if (read.problem) {
+      say(read.problem);
+      return false;
+    }
+    say('');
+    const picture = studio.picture;
+    if (picture.anchor) {
+      picture.paste({ width: 80, height: 25, cells: read.cells });
+    } else {
+      picture.replace(read.cells);
+    }
+    changed();
+    studio.readWarnings = read.warnings.map(warningAt);
+    listWarnings();
+    return true;
+  }
+
+  // --- editing -------------------------------------------------------------
+
+  function codeOf(character) {
+    const code = character.codePointAt(0);
+    if (code >= 0x20 && code < 0x7f) return code;
+    return studio.codes.get(character);
+  }
+
+  function typeText(text) {
+    for (const character of text) {
+      const code = codeOf(character);
+      if (code === undefined) {
+        say(`"${character}" is not one of the PC's characters: the palette holds them all.`);
+        continue;
+      }
+      studio.picture.type(code, attribute());
+    }
+    changed();
+  }
+
+  function blockText(block) {
+    const rows = [];
+    for (let row = 0; row < block.height; row++) {
+      let text = '';
+      for (let column = 0; column < block.width; column++) {
+        text += studio.glyphs[block.cells[(row * block.width + column) * 2]];
+      }
+      rows.push(text);
+    }
+    return rows.join('\n');
+  }
+
+  function copy() {
+    const block = studio.picture.copy();
+    studio.clipboard = { block, text: blockText(block) };
+    navigator.clipboard?.writeText(studio.clipboard.text).catch(() => {});
+  }
+
+  function pasteBlock() {
+    if (!studio.clipboard) return;
+    studio.picture.paste(studio.clipboard.block);
+    changed();
+  }
+
+  // Pasted text: the studio's own copy as it was copied, anything else as
+  // art the kit reads.
+  function pasteText(text) {
+    if (studio.clipboard && text === studio.clipboard.text) {
+      pasteBlock();
+      return;
+    }
+    if (text) takeRead(readArt('pasted.ans', textBytes(text)));
+  }
+
+  // Text as bytes for the kit's reader. Art in the PC set that reached the
+  // page as text was decoded one byte a character: with an ESC in it and no
+  // character beyond U+00FF, it is those bytes again; anything else is UTF-8.
+  function textBytes(text) {
+    const bytes = /[\u0100-\uffff]/.test(text) || !text.includes('\x1b') || !/[\x80-\xff]/.test(text)
+      ? null : Uint8Array.from(text, (c) => c.charCodeAt(0));
+    return bytes || new TextEncoder().encode(text);
+  }
+
+  function pickUp() {
+    const { row, column } = studio.picture.cursor;
+    const cell = studio.picture.cell(row, column);
+    studio.glyph = cell.character;
+    studio.foreground = cell.attribute & 15;
+    studio.background = (cell.attribute >> 4) & 7;
+    studio.blink = (cell.attribute & 0x80) !== 0;
+    drawPalette();
+  }
+
+  const kMoves = {
+    ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1], ArrowRight: [0, 1],
+  };
+
+  // The keys with Ctrl (or the Mac's Command): true when taken.
+  function controlKey(event) {
+    const p = studio.picture;
+    switch (event.key.toLowerCase()) {
+      case 'z': (event.shiftKey ? p.redo() : p.undo()) && changed(); return true;
+      case 'y': p.redo() && changed(); return true;
+      case 'c': copy(); return true;
+      case 'x': copy(); p.erase(); changed(); return true;
+      case 'a': p.moveTo(1, 1); p.moveTo(25, 80, true); shown(); return true;
+      case 'b': studio.blink = !studio.blink; shown(); return true;
+      case 'k': pickUp(); shown(); return true;
+      case 'f': p.fill(studio.glyph, attribute()); changed(); return true;
+      case 'arrowup': studio.foreground = (studio.foreground + 1) % 16; shown(); return true;
+      case 'arrowdown': studio.foreground = (studio.foreground + 15) % 16; shown(); return true;
+      case 'arrowright': studio.background = (studio.background + 1) % 8; shown(); return true;
+      case 'arrowleft': studio.background = (studio.background + 7) % 8; shown(); return true;
+      case 'home': p.moveTo(1, 1, event.shiftKey); shown(); return true;
+      case 'end': p.moveTo(25, 80, event.shiftKey); shown(); return true;
+      case 'v':
+        // The paste event brings what the system's clipboard holds; where
+        // none comes (no access to it), the studio's own copy is pasted.
+        studio.pasteWaiting = true;
+        setTimeout(() => {
+          if (studio.pasteWaiting) pasteBlock();
+          studio.pasteWaiting = false;
+        }, 100);
+        return false;
+      default: return false;
+    }
+  }
+
+  function plainKey(event) {
+    const p = studio.picture;
+    const { row, column } = p.cursor;
+    if (event.key in kMoves) {
+      p.moveBy(...kMoves[event.key], event.shiftKey);
+      shown();
+      return true;
+    }
+    switch (event.key) {
+      case 'Home': p.moveTo(row, 1, event.shiftKey); shown(); return true;
+      case 'End': p.moveTo(row, 80, event.shiftKey); shown(); return true;
+      case 'PageUp': p.moveTo(1, column, event.shiftKey); shown(); return true;
+      case 'PageDown': p.moveTo(25, column, event.shiftKey); shown(); return true;
+      case 'Enter': p.moveTo(row + 1, 1); shown(); return true;
+      case 'Escape': p.moveTo(row, column); shown(); return true;
+      case 'Backspace': p.backspace(attribute()); changed(); return true;
+      case 'Delete': p.erase(); changed(); return true;
+      case 'Insert': p.fill(studio.glyph, attribute()); changed(); return true;
+      default:
+        if ([...event.key].length === 1 && !event.altKey) {
+          typeText(event.key);
+          return true;
+        }
+        return false;
+    }
+  }
+
+  function editorKey(event) {
+    if (!studio.ready || event.isComposing) return;
+    const started = performance.now();
+    const taken = event.ctrlKey || event.metaKey ? !event.altKey && controlKey(event) : plainKey(event);
+    if (!taken) return;
+    event.preventDefault();
+    studio.metrics.keyToScreenMs = performance.now() - started;
+  }
+  screen.addEventListener('keydown', editorKey);
+  $('typing').addEventListener('keydown', editorKey);
+  // What a touch keyboard types comes as input, not as keys.
+  $('typing').addEventListener('input', (event) => {
+    const text = event.target.value;
+    event.target.value = '';
+    if (text && studio.ready) typeText(text);
+  });
+
+  document.addEventListener('copy', (event) => {
+    if (document.activeElement !== screen || !studio.ready) return;
+    copy();
+    event.clipboardData.setData('text/plain', studio.clipboard.text);
+    event.preventDefault();
+  });
+  document.addEventListener('cut', (event) => {
+    if (document.activeElement !== screen || !studio.ready) return;
+    copy();
+    event.clipboardData.setData('text/plain', studio.clipboard.text);
+    event.preventDefault();
+    studio.picture.erase();
+    changed();
+  });
+  document.addEventListener('paste', (event) => {
+    const target = document.activeElement;
+    if (!studio.ready || (target !== screen && target !== $('typing'))) return;
+    studio.pasteWaiting = false;
+    event.preventDefault();
+    pasteText(event.clipboardData.getData('text/plain'));
+  });
+
+  // --- pointer and touch ---------------------------------------------------
+
+  function cellAt(event) {
+    const box = screen.getBoundingClientRect();
+    return {
+      row: Math.min(25, Math.max(1, Math.floor((event.clientY - box.top) / box.height * 25) + 1)),
+      column: Math.min(80, Math.max(1, Math.floor((event.clientX - box.left) / box.width * 80) + 1)),
+    };
+  }
+
+  let dragFrom = null;
+  screen.addEventListener('pointerdown', (event) => {
+    const cell = cellAt(event);
+    studio.picture.moveTo(cell.row, cell.column);
+    dragFrom = event.pointerType === 'mouse' ? cell : null;
+    // A touch brings up the touch keyboard through the typing box.
+    if (event.pointerType === 'touch') {
+      event.preventDefault();
+      $('typing').focus();
+    } else {
+      screen.focus();
+    }
+    shown();
+  });
+  screen.addEventListener('pointermove', (event) => {
+    if (!dragFrom || !(event.buttons & 1)) return;
+    const cell = cellAt(event);
+    studio.picture.moveTo(dragFrom.row, dragFrom.column);
+    if (cell.row !== dragFrom.row || cell.column !== dragFrom.column) {
+      studio.picture.moveTo(cell.row, cell.column, true);
+    }
+    shown();
+  });
+  screen.addEventListener('pointerup', () => { dragFrom = null; });
+
+  // --- the palette and the colours ------------------------------------------
+
+  function chooseGlyph(code, put) {
+    studio.glyph = code & 255;
+    drawPalette();
+    if (put) {
+      studio.picture.type(studio.glyph, attribute());
+      changed();
+    } else {
+      describe();
+      save();
+    }
+  }
+
+  const palette = $('palette');
+  palette.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    const box = palette.getBoundingClientRect();
+    const column = Math.floor((event.clientX - box.left) / box.width * 32);
+    const row = Math.floor((event.clientY - box.top) / box.height * 8);
+    chooseGlyph(Math.min(7, Math.max(0, row)) * 32 + Math.min(31, Math.max(0, column)), true);
+  });
+  palette.addEventListener('keydown', (event) => {
+    const steps = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -32, ArrowDown: 32 };
+    if (event.key in steps) {
+      chooseGlyph((studio.glyph + steps[event.key] + 256) % 256, false);
+    } else if (event.key === 'Home' || event.key === 'End') {
+      chooseGlyph(event.key === 'Home' ? 0 : 255, false);
+    } else if (event.key === 'Enter' || event.key === ' ') {
+      chooseGlyph(studio.glyph, true);
+    } else if (event.key === 'Escape') {
+      screen.focus();
+    } else {
+      return;
+    }
+    event.preventDefault();
+  });
+
+  function makeSwatches() {
+    for (const [kind, count, box] of [['fg', 16, 'foregrounds'], ['bg', 8, 'backgrounds']]) {
+      for (let colour = 0; colour < count; colour++) {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.className = 'swatch';
+        button.style.background = kVga[colour];
+        button.dataset.kind = kind;
+        button.dataset.colour = colour;
+        button.id = `${kind}-${colour}`;
+        button.setAttribute('aria-label', `${kind === 'fg' ? 'foreground' : 'background'} ${colour}, ` +
+                            kColourNames[colour]);
+        button.addEventListener('click', () => {
+          if (kind === 'fg') studio.foreground = colour;
+          else studio.background = colour;
+          shown();
+        });
+        $(box).append(button);
+      }
+    }
+    $('blink').addEventListener('change', (event) => {
+      studio.blink = event.target.checked;
+      shown();
+    });
+  }
+
+  // --- the buttons ----------------------------------------------------------
+
+  function onButton(id, run) {
+    $(id).addEventListener('click', () => {
+      if (!studio.ready) return;
+      run();
+      screen.focus();
+    });
+  }
+  onButton('undo', () => studio.picture.undo() && changed());
+  onButton('redo', () => studio.picture.redo() && changed());
+  onButton('copy', () => { copy(); shown(); });
+  onButton('cut', () => { copy(); studio.picture.erase(); changed(); });
+  onButton('paste', () => pasteBlock());
+  onButton('fill', () => { studio.picture.fill(studio.glyph, attribute()); changed(); });
+  onButton('erase', () => { studio.picture.erase(); changed(); });
+  onButton('pick', () => { pickUp(); shown(); });
+  onButton('start-empty', () => { studio.picture.replace(blankCells()); changed(); });
+  onButton('start-bundled', () => startBundled().catch((error) => say(error.message)));
+  onButton('use-text', () => pasteText($('art-text').value));
+  $('open-file').addEventListener('change', async (event) => {
+    const file = event.target.files[0];
+    event.target.value = '';
+    if (!file || !studio.ready) return;
+    studio.picture.anchor = null;
+    if (takeRead(readArt(file.name, new Uint8Array(await file.arrayBuffer())))) {
+      $('name').value = file.name.replace(/\.[^.]*$/, '') || 'velqua';
+      save();
+    }
+  });
+  $('name').addEventListener('change', () => changed());
+  for (const id of ['time', 'sauce-title', 'sauce-author', 'sauce-group']) {
+    $(id).addEventListener('change', () => save());
+  }
+
+  async function startBundled() {
+    const response = await fetch('VELQUA.SCR');
+    if (!response.ok) throw new Error(`VELQUA.SCR could not be loaded (${response.status})`);
+    studio.picture.anchor = null;
+    takeRead(readArt('VELQUA.SCR', new Uint8Array(await response.arrayBuffer())));
+  }
+
+  // --- time of day, play, share ------------------------------------------------
+
+  // The time of day of the field ("HH:MM:SS.hh", "HH:MM:SS", "HH:MM"), else now.
+  function timeOfDay() {
+    const text = $('time').value.trim();
+    const match = /^(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d{2}))?)?$/.exec(text);
+    if (match) {
+      const [h, m, s, c] = [match[1], match[2], match[3] || '0', match[4] || '0'].map(Number);
+      if (h <= 23 && m <= 59 && s <= 59) return ((h * 60 + m) * 60 + s) * 100 + c;
+    }
+    if (text) say(`"${text}" is not a time of day (HH:MM:SS.hh): the time now is taken.`);
+    const now = new Date();
+    return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 100 +
+           Math.floor(now.getMilliseconds() / 10);
+  }
+
+  function timeText(hundredths) {
+    const two = (n) => String(n).padStart(2, '0');
+    return `${two(Math.floor(hundredths / 360000))}:${two(Math.floor(hundredths / 6000) % 60)}:` +
+           `${two(Math.floor(hundredths / 100) % 60)}.${two(hundredths % 100)}`;
+  }
+
+  async function linkFragment() {
+    return shareLink.encodePicture(studio.picture.cells, timeOfDay());
+  }
+
+  $('share').addEventListener('click', async () => {
+    if (!studio.ready) return;
+    const url = new URL('index.html', location.href);
+    url.hash = await linkFragment();
+    $('share-link').value = url.href;
+    $('share-link').select();
+    try {
+      await navigator.clipboard.writeText(url.href);
+      $('where').textContent = `The link (${url.href.length} characters) is in the clipboard.`;
+    } catch {
+      $('where').textContent = `The link is ${url.href.length} characters long: copy it from the box.`;
+    }
+  });
+
+  // The show of the picture in the show's own page, opened with the link.
+  $('play').addEventListener('click', async () => {
+    if (!studio.ready) return;
+    const frame = document.createElement('iframe');
+    frame.id = 'player-frame';
+    frame.title = 'The show of your picture';
+    frame.allow = 'autoplay';
+    frame.src = `index.html#${await linkFragment()}`;
+    $('player-frame').replaceWith(frame);
+    $('player').hidden = false;
+    frame.addEventListener('load', () => frame.focus());
+    $('back').scrollIntoView({ block: 'start' });
+  });
+  $('back').addEventListener('click', () => {
+    const frame = document.createElement('iframe');
+    frame.id = 'player-frame';
+    frame.title = 'The show of your picture';
+    $('player-frame').replaceWith(frame);
+    $('player').hidden = true;
+    screen.focus();
+    screen.scrollIntoView({ block: 'nearest' });
+  });
+
+  // --- saving ------------------------------------------------------------------
+
+  function download(name, blob) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
+  function pngBytes() {
+    const canvas = document.createElement('canvas');
+    canvas.width = kWidth;
+    canvas.height = kHeight;
+    const context = canvas.getContext('2d');
+    const pixels = context.createImageData(kWidth, kHeight);
+    pixels.data.set(raster(studio.picture.cells, true));
+    context.putImageData(pixels, 0, 0);
+    return new Promise((resolve) => canvas.toBlob(async (blob) => {
+      resolve(new Uint8Array(await blob.arrayBuffer()));
+    }, 'image/png'));
+  }
+
+  function today() {
+    const now = new Date();
+    return `${now.getFullYear()}${String(now.getMonth() + 1).padStart(2, '0')}` +
+           String(now.getDate()).padStart(2, '0');
+  }
+
+  // The bytes of one of the saves, made by the kit's code.
+  studio.saveBytes = async (kind) => {
+    const cells = studio.picture.cells;
+    switch (kind) {
+      case 'scr': return call(cells, [], (m) => m._studio_screen_image());
+      case 'ans':
+      case 'utf8':
+        return call(cells, [$('sauce-title').value, $('sauce-author').value, $('sauce-group').value, today()],
+                    (m, ...fields) => m._studio_ansi(kind === 'utf8' ? 1 : 0, ...fields));
+      case 'png': return pngBytes();
+      default: {
+        const what = { cast: 0, wav: 1, gif: 2 }[kind];
+        const hundredths = timeOfDay();
+        return call(cells, [], (m) => m._studio_record(hundredths, what, kGifSeconds));
+      }
+    }
+  };
+
+  $('saves').addEventListener('click', async (event) => {
+    const kind = event.target.dataset?.save;
+    if (!kind || !studio.ready) return;
+    event.target.disabled = true;
+    try {
+      const bytes = await studio.saveBytes(kind);
+      download(pictureName() + kSaves[kind].suffix, new Blob([bytes], { type: kSaves[kind].type }));
+    } finally {
+      event.target.disabled = false;
+    }
+  });
+
+  // --- loading -------------------------------------------------------------------
+
+  // A picture the address carries, taken as a change of the work (undo
+  // brings the work back); its address cleared, so that a reload keeps
+  // what is made of it.
+  async function takeLink() {
+    if (!shareLink.carriesPicture(location.hash)) return;
+    try {
+      const { cells, hundredths } = await shareLink.decodePicture(location.hash);
+      studio.picture.replace(cells);
+      $('time').value = timeText(hundredths);
+      changed();
+    } catch (error) {
+      if (!(error instanceof shareLink.ShareLinkError)) throw error;
+      say(`This link's picture is refused: ${error.message}. Your own work is as it was.`);
+    }
+    history.replaceState(null, '', location.pathname + location.search);
+  }
+
+  async function load() {
+    studio.module = await globalThis.VelquaStudio();
+    studio.glyphs = [...decode(call(new Uint8Array(0), [], (m) => m._studio_glyphs()))];
+    studio.glyphs.forEach((glyph, code) => {
+      if (!studio.codes.has(glyph)) studio.codes.set(glyph, code);
+    });
+    makeSwatches();
+    const restored = restore();
+    studio.ready = true;
+    if (!restored) {
+      await startBundled();
+      studio.picture = new StudioPicture(studio.picture.cells);  // nothing to undo yet
+    }
+    await takeLink();
+    drawPalette();
+    changed();
+    screen.focus();
+    requestAnimationFrame(frame);
+  }
+
+  load().catch((error) => say(`The studio could not start: ${error.message}`));
+})();
