@@ -111,6 +111,10 @@ VELQUA_WEB_SITE="$source/build-web/site" VELQUA_WEB_SIMULATION="$build/velqua_we
   node "$source/tests/web/test_whole_show.js" >"$work/web.txt" 2>&1 ||
   { echo "the web edition's measurement failed:" >&2; tail -5 "$work/web.txt" >&2; }
 web_line=$(sed -n 's/^bench: web: //p' "$work/web.txt")
+studio_run="make web; VELQUA_WEB_SITE=build-web/site node bench/studio_bench.js"
+VELQUA_WEB_SITE="$source/build-web/site" node "$source/bench/studio_bench.js" >"$work/studio.txt" 2>&1 ||
+  { echo "the studio's measurement failed:" >&2; tail -5 "$work/studio.txt" >&2; }
+studio_line=$(sed -n 's/^bench: studio: //p' "$work/studio.txt")
 
 # Last, as it keeps every core busy: the show through the sound servers on
 # a busy machine, three shows each (bench/audio_under_load.sh takes ten
@@ -219,6 +223,8 @@ row "PollKey with no key waiting (raw pseudo-terminal)" "$(nanoseconds BM_PollKe
 row "PlayMusic of one phrase (17 notes, background)" "$(nanoseconds BM_PlayMusic_OnePhrase) ns" "" \
   "$b/bench/velqua_bench --benchmark_filter=PlayMusic"
 row "The web edition in headless Chromium, a whole show" "${web_line:-not measured}" "" "$web_show"
+row "The web studio in headless Chromium: share link, keystroke to screen, weight" "${studio_line:-not measured}" \
+  "bundled picture's link ≤ 1,000 characters" "$studio_run"
 if [ -s "$work/media.csv" ]; then
   media_ms() { awk -F, -v n="\"$1\"" -v c="$2" '$1 == n { printf "%.1f", $c }' "$work/media.csv"; }
   media_label() { awk -F, -v n="\"$1\"" '$1 == n { gsub(/"/, "", $8); print $8 }' "$work/media.csv"; }

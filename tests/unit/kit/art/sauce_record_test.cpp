@@ -42,8 +42,10 @@ TEST_P(MadeSauce, ReadsBackWithTheArt) {
   EXPECT_EQ(sauce->height, 25);
   EXPECT_FALSE(sauce->IceColours());
   EXPECT_EQ(file.substr(file.size() - kSauceBytes + 82, 8), "20270104");
-  const std::size_t size = static_cast<std::uint8_t>(file[file.size() - kSauceBytes + 90]) |
-                           static_cast<std::uint8_t>(file[file.size() - kSauceBytes + 91]) << 8;
+  const auto byte = [&](std::size_t at) {
+    return std::size_t{static_cast<std::uint8_t>(file[file.size() - kSauceBytes + at])};
+  };
+  const std::size_t size = byte(90) | byte(91) << 8 | byte(92) << 16 | byte(93) << 24;
   EXPECT_EQ(size, art.size());
   const AnsiArt read = ReadAnsiArt(file);
   EXPECT_EQ(read.cells, cells);
