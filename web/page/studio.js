@@ -252,9 +252,12 @@
       `"${studio.glyphs[cell.character] || ''}" in ${hex(cell.attribute)}${selection}. ` +
       `Drawing in ${colours} (${hex(attribute())}).`;
     $('glyph').textContent = `${studio.glyphs[studio.glyph] || ''} ${hex(studio.glyph)}`;
+    // One stop of Tab for each row of swatches, on the colour chosen;
+    // arrow keys go along the row.
     for (const button of document.querySelectorAll('.swatch')) {
       const chosen = button.dataset.kind === 'fg' ? studio.foreground : studio.background;
       button.setAttribute('aria-pressed', String(+button.dataset.colour === chosen));
+      button.tabIndex = +button.dataset.colour === chosen ? 0 : -1;
     }
     $('blink').checked = studio.blink;
   }
@@ -597,6 +600,16 @@
           else studio.background = colour;
           shown();
         });
+        button.addEventListener('keydown', (event) => {
+          const step = { ArrowLeft: -1, ArrowUp: -1, ArrowRight: 1, ArrowDown: 1 }[event.key];
+          if (!step || event.ctrlKey || event.altKey || event.metaKey) return;
+          event.preventDefault();
+          const next = (colour + step + count) % count;
+          if (kind === 'fg') studio.foreground = next;
+          else studio.background = next;
+          shown();
+          $(`${kind}-${next}`).focus();
+        });
         $(box).append(button);
       }
     }
@@ -799,7 +812,6 @@
     });
     makeSwatches();
     const restored = restore();
-    studio.ready = true;
     if (!restored) {
       await startBundled();
       studio.picture = new StudioPicture(studio.picture.cells);  // nothing to undo yet
@@ -807,6 +819,7 @@
     await takeLink();
     drawPalette();
     changed();
+    studio.ready = true;
     screen.focus();
     requestAnimationFrame(frame);
   }
