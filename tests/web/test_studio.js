@@ -337,8 +337,9 @@ withPage(site, async ({ page, url, log }) => {
         throw new Error(`no warning for the letter under a dance: ${warnings.join('\n')}`);
       }
       // The figure's own cell and the cell above, the dance's two cells.
-      const marksSeen = [await markAt(page, 10, 10, 0), await markAt(page, 9, 10, 1)];
-      if (marksSeen.join() !== '#55ff55,#ffff55') throw new Error(`marks at 10,10 and 9,10: ${marksSeen}`);
+      // The letter the dance wipes is marked red, outside the dance's own mark.
+      const marksSeen = [await markAt(page, 10, 10, 0), await markAt(page, 9, 10, 1), await markAt(page, 9, 10, 0)];
+      if (marksSeen.join() !== '#55ff55,#ffff55,#ff5555') throw new Error(`marks at 10,10 and 9,10: ${marksSeen}`);
       if (await markAt(page, 12, 12, 0) !== 'none') throw new Error('a mark where there is no figure');
       // A warning, by Enter, takes the cursor to its cell.
       await page.evaluate(() => {
@@ -449,13 +450,24 @@ withPage(site, async ({ page, url, log }) => {
       await page.click('#back');
       sameList(await cursorOf(page), { row: 6, column: 7 }, 'the cursor after coming back');
       if (await page.evaluate(() => document.activeElement.id) !== 'screen') throw new Error('focus not on the screen');
+      // What the README shows: the bundled picture with a letter put
+      // over a dance, its warning listed, the cursor on it.
       if (process.env.VELQUA_STUDIO_SCREENSHOT) {
-        await openStudio(page, url);
+        await page.setViewport({ width: 1280, height: 900 });
         await page.click('#start-bundled');
-        await moveTo(session, 14, 10);
-        await press(session, 'ArrowRight', 'Shift');
-        await press(session, 'ArrowDown', 'Shift');
-        await page.screenshot({ path: process.env.VELQUA_STUDIO_SCREENSHOT, clip: { x: 0, y: 0, width: 1000, height: 1000 } });
+        await page.waitForFunction(() => window.velquaStudio.report.figures.length === 18);
+        await page.evaluate(() => { document.getElementById('name').value = 'velqua'; });
+        await moveTo(session, 2, 24);
+        await typeKeys(session, 'A');
+        await press(session, 'ArrowLeft');
+        await page.evaluate(() => new Promise((resolve) => {
+          window.scrollTo(0, 0);
+          requestAnimationFrame(() => requestAnimationFrame(resolve));
+        }));
+        const bottom = await page.$eval('#warnings', (e) => Math.ceil(e.getBoundingClientRect().bottom + 8));
+        await page.screenshot({ path: process.env.VELQUA_STUDIO_SCREENSHOT,
+                                clip: { x: 0, y: 0, width: 1280, height: Math.min(bottom, 900) } });
+        await page.setViewport({ width: 1000, height: 1000 });
       }
     }],
     ['the studio asks nothing of any server but the site', async () => {

@@ -133,8 +133,11 @@
       cellBox(marks, figure.row, figure.column, '#55ff55');
       if (figure.row > 1) cellBox(marks, figure.row - 1, figure.column, '#ffff55', 1.5, [2, 2]);
     }
+    // A wipe is marked on the cell wiped, anything else on the figure.
     for (const warning of studio.report.warnings) {
-      if (warning.row) cellBox(marks, warning.row, warning.column, '#ff5555', 1.5);
+      if (!warning.row) continue;
+      const wipes = / above it/.test(warning.text) && warning.row > 1;
+      cellBox(marks, warning.row - (wipes ? 1 : 0), warning.column, '#ff5555', wipes ? 0.5 : 1.5);
     }
     if (picture.anchor) {
       const area = picture.area();
