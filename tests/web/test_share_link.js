@@ -168,6 +168,24 @@ withPage(site, async ({ page, url }) => {
       }
       if (!Buffer.from(refused.cells).equals(bundled.subarray(7))) throw new Error('the work changed');
     }],
+    ['another link put into the show page\'s address plays its picture', async () => {
+      const cells = Array.from({ length: 4000 }, (_, i) => (i % 2 ? 0x4e : 0x3e));
+      const other = await page.evaluate((c) => window.velquaShareLink.encodePicture(Uint8Array.from(c), 100), cells);
+      await page.goto(bundledLink);
+      await page.waitForFunction(() => window.velquaPage?.state === 'ready');
+      await page.evaluate((hash) => { location.hash = hash; }, other);
+      // The page starts again: its old document goes while it is asked.
+      let held = null;
+      for (let tries = 0; tries < 50 && !held; tries++) {
+        held = await page.evaluate(() => window.velquaPage?.state === 'ready' &&
+                                         window.velquaPage.timeHundredths === 100 &&
+                                         Array.from(window.velquaPage.pictureBytes)).catch(() => null);
+        if (!held) await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      if (!held || !Buffer.from(held).equals(Buffer.concat([kHeader, Buffer.from(cells)]))) {
+        throw new Error('the new link\'s picture is not the page\'s');
+      }
+    }],
     ['damaged, cut and hand-made links are each refused with a message', async () => {
       const good = new URL(bundledLink).hash.slice(1);
       const refusals = await page.evaluate(async (fragments) => {

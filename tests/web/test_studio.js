@@ -360,6 +360,24 @@ withPage(site, async ({ page, url, log }) => {
       }
       if (!(await warningsOf(page)).length) throw new Error('the table has no warning to compare');
     }],
+    ['a file opened is read as the kit reads it, and names the picture', async () => {
+      const files = [
+        ['opened.ans', kPastes[1].bytes],
+        ['opened.scr', Buffer.concat([kHeader, expectedTyping()])],
+      ];
+      for (const [name, bytes] of files) {
+        writeScratch(name, bytes);
+        const kitSays = name.endsWith('.ans') ? runKit('scr', 'from-ans', name, 'opened-kit.scr')
+                                              : { warnings: runKit('scr', 'info', name).warnings };
+        if (name.endsWith('.scr')) writeScratch('opened-kit.scr', bytes);
+        await page.click('#start-empty');
+        await (await page.$('#open-file')).uploadFile(path.join(scratch, name));
+        await page.waitForFunction((n) => document.getElementById('name').value === n, {}, name.replace(/\..*/, ''));
+        sameBytes(await saved(page, 'scr'), readScratch('opened-kit.scr'), `${name}: the picture`);
+        sameList(await warningsOf(page), kitSays.warnings, `${name}: #warnings`);
+        await page.$eval('#name', (e) => { e.value = 'velqua'; });
+      }
+    }],
     ['text in #art-text, and a paste into a selection, land where they should', async () => {
       await page.click('#start-empty');
       await page.$eval('#art-text', (e) => { e.value = '\x1b[1;33mART\n\n\n  >'; });

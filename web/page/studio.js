@@ -635,7 +635,19 @@
   onButton('redo', () => studio.picture.redo() && changed());
   onButton('copy', () => { copy(); shown(); });
   onButton('cut', () => { copy(); studio.picture.erase(); changed(); });
-  onButton('paste', () => pasteBlock());
+  // The button reads the system's clipboard where the browser lets it.
+  $('paste').addEventListener('click', async () => {
+    if (!studio.ready) return;
+    let text = null;
+    try {
+      text = await navigator.clipboard.readText();
+    } catch {
+      text = null;
+    }
+    if (text) pasteText(text);
+    else pasteBlock();
+    screen.focus();
+  });
   onButton('fill', () => { studio.picture.fill(studio.glyph, attribute()); changed(); });
   onButton('erase', () => { studio.picture.erase(); changed(); });
   onButton('pick', () => { pickUp(); shown(); });
@@ -826,6 +838,11 @@
     screen.focus();
     requestAnimationFrame(frame);
   }
+
+  // A link put into the address bar of the open studio.
+  window.addEventListener('hashchange', () => {
+    if (studio.ready) takeLink().catch((error) => say(error.message));
+  });
 
   load().catch((error) => say(`The studio could not start: ${error.message}`));
 })();

@@ -556,6 +556,12 @@
     $('start').focus();
   }
 
+  // Another picture's link put into the address bar of this page: the
+  // page starts again with it.
+  window.addEventListener('hashchange', () => {
+    if (location.hash.startsWith('#p=')) location.reload();
+  });
+
   $('screen-text').textContent = kBlankText;
   requestAnimationFrame(frame);
   load().catch((error) => say(`The page could not start: ${error.message}`));
