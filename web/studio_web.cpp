@@ -5,6 +5,7 @@
 // visitor's page never loads it.
 #include <emscripten.h>
 
+#include <optional>
 #include <string>
 
 #include "kit/art/ansi_art_reader.h"
@@ -21,6 +22,7 @@
 #include "kit/picture/file_kind.h"
 #include "kit/picture/picture_report.h"
 #include "kit/picture/screen_image_file.h"
+#include "kit/raster/raster_timeline.h"
 #include "kit/raster/text_raster.h"
 #include "platform/terminal/pc_charset.h"
 #include "platform/vga_palette.h"
@@ -36,6 +38,7 @@ constexpr int kLongestGifSeconds = 60;
 struct StudioSession {
   ByteString input;
   std::string result;
+  std::optional<ShowRecording> preview;  // the last show simulated for the preview
 };
 
 // Lives as long as the page, like main's locals.
@@ -76,6 +79,20 @@ TimeOfDay TimeOfDayOf(double hundredths) {
   const auto h = static_cast<std::int64_t>(hundredths);
   return TimeOfDay{static_cast<int>(h / 360000), static_cast<int>(h / 6000 % 60),
                    static_cast<int>(h / 100 % 60), static_cast<int>(h % 100)};
+}
+
+// An image as the canvas takes it: RGBA, a byte a channel.
+int HandRgba(const IndexedImage& indexed) {
+  std::string rgba(indexed.pixels.size() * 4, '\0');
+  std::size_t at = 0;
+  for (const std::uint8_t index : indexed.pixels) {
+    const Rgb& colour = kVgaPalette[index & 0x0Fu];
+    rgba[at++] = static_cast<char>(colour.red);
+    rgba[at++] = static_cast<char>(colour.green);
+    rgba[at++] = static_cast<char>(colour.blue);
+    rgba[at++] = static_cast<char>(255);
+  }
+  return Hand(std::move(rgba));
 }
 
 // The page's UTF-8 in the PC set, as a SAUCE field holds it: a character
@@ -151,18 +168,27 @@ EMSCRIPTEN_KEEPALIVE int studio_glyphs() {
 // The cells as the VGA shows them, 720 x 400 RGBA, blinking characters
 // shown or not: the raster the show's page draws.
 EMSCRIPTEN_KEEPALIVE int studio_raster(int charactersShown) {
-  const IndexedImage indexed =
-      RasterizeTextScreen(InputCells(), BlinkPhase{charactersShown != 0, false});
-  std::string rgba(indexed.pixels.size() * 4, '\0');
-  std::size_t at = 0;
-  for (const std::uint8_t index : indexed.pixels) {
-    const Rgb& colour = kVgaPalette[index & 0x0Fu];
-    rgba[at++] = static_cast<char>(colour.red);
-    rgba[at++] = static_cast<char>(colour.green);
-    rgba[at++] = static_cast<char>(colour.blue);
-    rgba[at++] = static_cast<char>(255);
+  return HandRgba(RasterizeTextScreen(InputCells(), BlinkPhase{charactersShown != 0, false}));
+}
+
+// The whole show of the cells at the time of day, nobody pressing a key,
+// simulated and kept for studio_preview_raster: its length in milliseconds.
+EMSCRIPTEN_KEEPALIVE double studio_preview(double hundredths) {
+  StudioSession& studio = TheStudio();
+  studio.preview = RecordShow(MakeScreenImage(InputCells()), TimeOfDayOf(hundredths));
+  return static_cast<double>(studio.preview->endNanoseconds) / 1e6;
+}
+
+// The screen of the show kept `milliseconds` into it, as the VGA shows it
+// then (its blink and cursor), 720 x 400 RGBA; 0 when none is kept.
+EMSCRIPTEN_KEEPALIVE int studio_preview_raster(double milliseconds) {
+  const StudioSession& studio = TheStudio();
+  if (!studio.preview) {
+    return Hand({});
   }
-  return Hand(std::move(rgba));
+  const auto nanoseconds = static_cast<std::int64_t>(milliseconds * 1e6);
+  const VirtualDisplay::Frame& frame = FrameAt(studio.preview->frames, nanoseconds);
+  return HandRgba(RasterizeTextScreen(frame.cells, BlinkPhaseAt(nanoseconds), frame.cursor));
 }
 
 // What `scr info` says of the cells' screen image file named `name`: a

@@ -453,6 +453,36 @@ withPage(site, async ({ page, url, log }) => {
       await session.send('Emulation.setTouchEmulationEnabled', { enabled: false });
       await page.setViewport({ width: 1000, height: 1000 });
     }],
+    ['the preview shows the simulated show on a time line, the picture as drawn', async () => {
+      await page.click('#start-empty');
+      await moveTo(session, 12, 30);
+      await typeKeys(session, 'preview >');
+      await page.$eval('#time', (e) => { e.value = '21:30:00.00'; });
+      await page.click('#preview');
+      const seen = await page.evaluate(() => {
+        const timeline = document.getElementById('timeline');
+        const pixels = (id) => document.getElementById(id).getContext('2d').getImageData(0, 0, 720, 400).data;
+        const seek = (ms) => {
+          timeline.value = String(ms);
+          timeline.dispatchEvent(new Event('input'));
+          return pixels('preview-screen');
+        };
+        const editor = pixels('screen');
+        let shownAt = null, dancedAt = null;
+        for (let ms = 0; ms <= 3000 && shownAt === null; ms += 10) {
+          if (seek(ms).every((v, i) => v === editor[i])) shownAt = ms;
+        }
+        // Before the end, where the show gives its cursor back.
+        for (let ms = shownAt ?? 0; ms <= +timeline.max - 1000 && dancedAt === null; ms += 50) {
+          if (!seek(ms).every((v, i) => v === editor[i])) dancedAt = ms;
+        }
+        return { shownAt, dancedAt, length: +timeline.max, focus: document.activeElement.id };
+      });
+      if (seen.shownAt === null) throw new Error('the preview never shows the picture as the editor draws it');
+      if (seen.dancedAt === null) throw new Error('no dance in the preview');
+      if (seen.length < 20000) throw new Error(`a show of ${seen.length} ms`);
+      if (seen.focus !== 'timeline') throw new Error(`focus on ${seen.focus}`);
+    }],
     ['the show of the picture plays in the show\'s page, and back to editing', async () => {
       await page.evaluate(() => document.getElementById('screen').focus());
       await moveTo(session, 6, 7);

@@ -739,6 +739,70 @@
     screen.scrollIntoView({ block: 'nearest' });
   });
 
+  // The whole show simulated at once by the kit, nobody pressing a key,
+  // drawn at the time the time line says; Run moves the time line on in
+  // real time. A change of the picture makes it stale: Preview again.
+  const preview = { runningFrom: null, context: $('preview-screen').getContext('2d') };
+
+  function drawPreview() {
+    const milliseconds = +$('timeline').value;
+    const m = studio.module;
+    const length = m._studio_preview_raster(milliseconds);
+    if (!length) return;
+    const pointer = m._studio_result();
+    const pixels = preview.context.createImageData(kWidth, kHeight);
+    pixels.data.set(m.HEAPU8.subarray(pointer, pointer + length));
+    preview.context.putImageData(pixels, 0, 0);
+    $('preview-time').textContent = `${(milliseconds / 1000).toFixed(2)} s of ` +
+                                    `${(+$('timeline').max / 1000).toFixed(2)} s`;
+  }
+
+  function runPreview(now) {
+    if (preview.runningFrom === null) return;
+    const at = now - preview.runningFrom;
+    $('timeline').value = String(Math.min(at, +$('timeline').max));
+    drawPreview();
+    if (at >= +$('timeline').max) {
+      preview.runningFrom = null;
+      $('preview-run').textContent = 'Run';
+      return;
+    }
+    requestAnimationFrame(runPreview);
+  }
+
+  $('preview').addEventListener('click', () => {
+    if (!studio.ready) return;
+    const m = studio.module;
+    const hundredths = timeOfDay();
+    const input = m._studio_input(kCellBytes);
+    m.HEAPU8.set(studio.picture.cells, input);
+    const length = Math.floor(m._studio_preview(hundredths));
+    const timeline = $('timeline');
+    timeline.max = String(length);
+    timeline.value = String(Math.min(+timeline.value, length));
+    timeline.disabled = false;
+    $('preview-run').disabled = false;
+    $('preview-screen').hidden = false;
+    drawPreview();
+    timeline.focus();
+  });
+  $('timeline').addEventListener('input', () => {
+    preview.runningFrom = null;
+    $('preview-run').textContent = 'Run';
+    drawPreview();
+  });
+  $('preview-run').addEventListener('click', () => {
+    if (preview.runningFrom !== null) {
+      preview.runningFrom = null;
+      $('preview-run').textContent = 'Run';
+      return;
+    }
+    if (+$('timeline').value >= +$('timeline').max) $('timeline').value = '0';
+    preview.runningFrom = performance.now() - +$('timeline').value;
+    $('preview-run').textContent = 'Stop';
+    requestAnimationFrame(runPreview);
+  });
+
   // --- saving ------------------------------------------------------------------
 
   function download(name, blob) {
