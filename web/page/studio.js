@@ -39,7 +39,7 @@
 
   const studio = {
     ready: false,
-    module: null,
+    kit: null,             // the kit's code (studio_kit.js)
     picture: new StudioPicture(),
     foreground: 7,
     background: 0,
@@ -64,45 +64,6 @@
   const attribute = () => (studio.blink ? 0x80 : 0) | (studio.background << 4) | studio.foreground;
   const hex = (value, digits = 2) => value.toString(16).toUpperCase().padStart(digits, '0') + 'h';
 
-  // --- the kit's module ----------------------------------------------------
-
-  // One of the module's calls on the bytes, with strings it takes by
-  // pointer; its result's bytes. The input is placed before the heap is
-  // read again, as a call may grow it.
-  function call(bytes, strings, run) {
-    const m = studio.module;
-    const pointers = strings.map((text) => {
-      const encoded = new TextEncoder().encode(text + '\0');
-      const pointer = m._malloc(encoded.length);
-      m.HEAPU8.set(encoded, pointer);
-      return pointer;
-    });
-    try {
-      const input = m._studio_input(bytes.length);
-      m.HEAPU8.set(bytes, input);
-      const length = run(m, ...pointers);
-      const result = m._studio_result();
-      return m.HEAPU8.slice(result, result + length);
-    } finally {
-      pointers.forEach((pointer) => m._free(pointer));
-    }
-  }
-
-  const decode = (bytes) => new TextDecoder().decode(bytes);
-
-  // The kit's reading of bytes pasted or opened: { cells, warnings }, or
-  // { problem }.
-  function readArt(name, bytes) {
-    let status = 0;
-    const result = call(bytes, [name], (m, namePointer) => {
-      status = m._studio_read_art(namePointer);
-      return m._studio_result_length();
-    });
-    if (status !== 0) return { problem: decode(result) };
-    const warnings = decode(result.subarray(kCellBytes)).split('\n').filter((line) => line);
-    return { cells: result.slice(0, kCellBytes), warnings };
-  }
-
   function pictureName() {
     return ($('name').value.trim() || 'velqua').replace(/[/\\]/g, '_');
   }
@@ -112,9 +73,7 @@
   const charactersShown = () => Math.floor(performance.now() / kBlinkMilliseconds) % 2 === 0;
   const hasBlink = () => studio.picture.cells.some((value, i) => i % 2 === 1 && value & 0x80);
 
-  function raster(cells, shown) {
-    return call(cells, [], (m) => m._studio_raster(shown ? 1 : 0));
-  }
+  const raster = (cells, shown) => studio.kit.raster(cells, shown);
 
   function cellBox(context, row, column, colour, inset = 0.5, dash = []) {
     context.setLineDash(dash);
@@ -184,15 +143,8 @@
   // --- what the kit says ---------------------------------------------------
 
   function readReport() {
-    const name = pictureName() + '.scr';
-    const lines = decode(call(studio.picture.cells, [name], (m, n) => m._studio_report(n))).split('\n');
-    const report = { figures: [], count: '', warnings: [] };
-    for (const line of lines) {
-      const [kind, ...fields] = line.split('\t');
-      if (kind === 'F') report.figures.push({ glyph: fields[0], row: +fields[1], column: +fields[2] });
-      if (kind === 'C') report.count = `${name}: ${fields[0].replace(/\s+/g, ' ')}`;
-      if (kind === 'W') report.warnings.push(warningAt(fields.join('\t')));
-    }
+    const report = studio.kit.report(studio.picture.cells, pictureName() + '.scr');
+    report.warnings = report.warnings.map(warningAt);
     studio.report = report;
   }
 
@@ -390,7 +342,7 @@
       pasteBlock();
       return;
     }
-    if (text) takeRead(readArt('pasted.ans', textBytes(text)));
+    if (text) takeRead(studio.kit.readArt('pasted.ans', textBytes(text)));
   }
 
   // Text as bytes for the kit's reader. Art in the PC set that reached the
@@ -659,7 +611,7 @@
     event.target.value = '';
     if (!file || !studio.ready) return;
     studio.picture.anchor = null;
-    if (takeRead(readArt(file.name, new Uint8Array(await file.arrayBuffer())))) {
+    if (takeRead(studio.kit.readArt(file.name, new Uint8Array(await file.arrayBuffer())))) {
       $('name').value = file.name.replace(/\.[^.]*$/, '') || 'velqua';
       save();
     }
@@ -673,7 +625,7 @@
     const response = await fetch('VELQUA.SCR');
     if (!response.ok) throw new Error(`VELQUA.SCR could not be loaded (${response.status})`);
     studio.picture.anchor = null;
-    takeRead(readArt('VELQUA.SCR', new Uint8Array(await response.arrayBuffer())));
+    takeRead(studio.kit.readArt('VELQUA.SCR', new Uint8Array(await response.arrayBuffer())));
   }
 
   // --- time of day, play, share ------------------------------------------------
@@ -746,12 +698,10 @@
 
   function drawPreview() {
     const milliseconds = +$('timeline').value;
-    const m = studio.module;
-    const length = m._studio_preview_raster(milliseconds);
-    if (!length) return;
-    const pointer = m._studio_result();
+    const rgba = studio.kit.previewRaster(milliseconds);
+    if (!rgba.length) return;
     const pixels = preview.context.createImageData(kWidth, kHeight);
-    pixels.data.set(m.HEAPU8.subarray(pointer, pointer + length));
+    pixels.data.set(rgba);
     preview.context.putImageData(pixels, 0, 0);
     $('preview-time').textContent = `${(milliseconds / 1000).toFixed(2)} s of ` +
                                     `${(+$('timeline').max / 1000).toFixed(2)} s`;
@@ -772,11 +722,7 @@
 
   $('preview').addEventListener('click', () => {
     if (!studio.ready) return;
-    const m = studio.module;
-    const hundredths = timeOfDay();
-    const input = m._studio_input(kCellBytes);
-    m.HEAPU8.set(studio.picture.cells, input);
-    const length = Math.floor(m._studio_preview(hundredths));
+    const length = Math.floor(studio.kit.preview(studio.picture.cells, timeOfDay()));
     const timeline = $('timeline');
     timeline.max = String(length);
     timeline.value = String(Math.min(+timeline.value, length));
@@ -838,17 +784,15 @@
   studio.saveBytes = async (kind) => {
     const cells = studio.picture.cells;
     switch (kind) {
-      case 'scr': return call(cells, [], (m) => m._studio_screen_image());
+      case 'scr': return studio.kit.screenImage(cells);
       case 'ans':
       case 'utf8':
-        return call(cells, [$('sauce-title').value, $('sauce-author').value, $('sauce-group').value, today()],
-                    (m, ...fields) => m._studio_ansi(kind === 'utf8' ? 1 : 0, ...fields));
+        return studio.kit.ansi(cells, kind === 'utf8', {
+          title: $('sauce-title').value, author: $('sauce-author').value, group: $('sauce-group').value,
+          date: today(),
+        });
       case 'png': return pngBytes();
-      default: {
-        const what = { cast: 0, wav: 1, gif: 2 }[kind];
-        const hundredths = timeOfDay();
-        return call(cells, [], (m) => m._studio_record(hundredths, what, kGifSeconds));
-      }
+      default: return studio.kit.record(cells, timeOfDay(), kind, kGifSeconds);
     }
   };
 
@@ -884,8 +828,8 @@
   }
 
   async function load() {
-    studio.module = await globalThis.VelquaStudio();
-    studio.glyphs = [...decode(call(new Uint8Array(0), [], (m) => m._studio_glyphs()))];
+    studio.kit = globalThis.velquaStudioKit.studioKit(await globalThis.VelquaStudio());
+    studio.glyphs = studio.kit.glyphs();
     studio.glyphs.forEach((glyph, code) => {
       if (!studio.codes.has(glyph)) studio.codes.set(glyph, code);
     });
