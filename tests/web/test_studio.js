@@ -250,6 +250,16 @@ withPage(site, async ({ page, url, log }) => {
       if (count !== `velqua.scr: figures ${figures}`) throw new Error(`#warnings says "${count}"`);
       sameList(await warningsOf(page), info.warnings, '#warnings');
     }],
+    ['work kept in the browser that does not read leaves the bundled picture', async () => {
+      const bundled = fs.readFileSync(path.join(source, 'assets', 'VELQUA.SCR')).subarray(7);
+      for (const kept of ['not JSON', 'null', '{}', '{"cells": "%%%"}', '{"cells": "AAAA"}', '{"cells": 7}']) {
+        await page.evaluate((value) => localStorage.setItem('velqua-studio-work', value), kept);
+        await openStudio(page, url);
+        sameBytes(await cellsOf(page), bundled, `kept as ${kept}`);
+        const message = await page.$eval('#message', (e) => e.textContent);
+        if (message) throw new Error(`kept as ${kept}: the studio says ${message}`);
+      }
+    }],
     ['typing a table by keys and the palette gives those cells in the screen image file saved', async () => {
       await page.click('#start-empty');
       for (const c of kTyping) await typeCase(page, session, c);

@@ -233,14 +233,15 @@
   }
 
   function restore() {
-    let work;
+    // Work kept by another version of the page, or changed by hand, that
+    // does not read is left for the bundled picture, not half taken.
+    let work, cells;
     try {
       work = JSON.parse(localStorage.getItem(kStore));
+      cells = Uint8Array.from(atob(work.cells), (c) => c.charCodeAt(0));
     } catch {
       return false;
     }
-    if (!work || typeof work.cells !== 'string') return false;
-    const cells = Uint8Array.from(atob(work.cells), (c) => c.charCodeAt(0));
     if (cells.length !== kCellBytes) return false;
     studio.picture = new StudioPicture(cells);
     studio.picture.moveTo(work.cursor?.row ?? 1, work.cursor?.column ?? 1);
