@@ -460,6 +460,27 @@ withPage(site, async ({ page, url, log }) => {
       await page.touchscreen.tap(glyph.x, glyph.y);
       const cells = await cellsOf(page);
       sameBytes(cells.slice((4 * 80 + 10) * 2, (4 * 80 + 13) * 2), [0x48, 0x07, 0x69, 0x07, 0xdb, 0x07], 'row 5');
+      // Three times as large, scrolled to the cursor: a tap in the middle
+      // of what the box shows is the cell drawn there.
+      const zoomed = await page.evaluate(() => {
+        const zoom = document.getElementById('zoom');
+        zoom.value = '3';
+        zoom.dispatchEvent(new Event('change'));
+        const box = document.getElementById('stage-box');
+        box.scrollIntoView();
+        const seen = box.getBoundingClientRect();
+        const r = document.getElementById('screen').getBoundingClientRect();
+        const x = seen.left + seen.width / 2, y = seen.top + Math.min(seen.height, innerHeight - seen.top) / 2;
+        return { x, y, width: r.width, row: Math.floor((y - r.top) / r.height * 25) + 1,
+                 column: Math.floor((x - r.left) / r.width * 80) + 1 };
+      });
+      if (zoomed.width < 3 * 300) throw new Error(`the zoomed picture is ${zoomed.width} pixels wide`);
+      await page.touchscreen.tap(zoomed.x, zoomed.y);
+      sameList(await cursorOf(page), { row: zoomed.row, column: zoomed.column }, 'the cursor after a tap, zoomed');
+      await page.evaluate(() => {
+        document.getElementById('zoom').value = '1';
+        document.getElementById('zoom').dispatchEvent(new Event('change'));
+      });
       await session.send('Emulation.setTouchEmulationEnabled', { enabled: false });
       await page.setViewport({ width: 1000, height: 1000 });
     }],

@@ -478,16 +478,21 @@
 
   let dragFrom = null;
   screen.addEventListener('pointerdown', (event) => {
+    // A touch places the cursor when it lifts: a finger that moves on
+    // scrolls a zoomed picture instead (the browser cancels the pointer).
+    if (event.pointerType === 'touch') return;
     const cell = cellAt(event);
     studio.picture.moveTo(cell.row, cell.column);
     dragFrom = event.pointerType === 'mouse' ? cell : null;
-    // A touch brings up the touch keyboard through the typing box.
-    if (event.pointerType === 'touch') {
-      event.preventDefault();
-      $('typing').focus();
-    } else {
-      screen.focus();
-    }
+    screen.focus();
+    shown();
+  });
+  // A tap brings up the touch keyboard through the typing box.
+  screen.addEventListener('pointerup', (event) => {
+    if (event.pointerType !== 'touch') return;
+    const cell = cellAt(event);
+    studio.picture.moveTo(cell.row, cell.column);
+    $('typing').focus({ preventScroll: true });
     shown();
   });
   screen.addEventListener('pointermove', (event) => {
@@ -616,6 +621,17 @@
       $('name').value = file.name.replace(/\.[^.]*$/, '') || 'velqua';
       save();
     }
+  });
+  // A larger picture, scrolled in its box, for cells a finger can hit;
+  // a zoomed picture lets a finger scroll it, a tap still places the cursor.
+  $('zoom').addEventListener('change', (event) => {
+    const zoom = Number(event.target.value) || 1;
+    $('stage').style.setProperty('--zoom', String(zoom));
+    $('stage').classList.toggle('zoomed', zoom > 1);
+    const { row, column } = studio.picture.cursor;
+    const box = $('stage-box');
+    box.scrollLeft = (column - 1) / 80 * box.scrollWidth - box.clientWidth / 2;
+    box.scrollTop = (row - 1) / 25 * box.scrollHeight - box.clientHeight / 2;
   });
   $('name').addEventListener('change', () => changed());
   for (const id of ['time', 'sauce-title', 'sauce-author', 'sauce-group']) {
