@@ -2,9 +2,11 @@
 // back from the screen image file it saves; undo and redo through a run of
 // edits; a reload keeps the work; the figure marks and #warnings after
 // edits, in `velqua-kit scr info`'s words, a warning a way to its cell;
-// pasted ANSI art giving what `velqua-kit scr from-ans` gives; each save
-// read back by the kit; touch placing the cursor, picking from the palette
-// and typing; the show of the picture played and back to editing.
+// pasted ANSI art and files opened giving what `velqua-kit scr from-ans`
+// gives; a block copied and pasted with its colours; each save read back
+// by the kit; touch placing the cursor, picking from the palette and
+// typing, on a zoomed picture too; the simulated show's preview; the show
+// of the picture played and back to editing; kept work that does not read.
 'use strict';
 
 const { execFileSync, spawnSync } = require('child_process');
@@ -387,6 +389,29 @@ withPage(site, async ({ page, url, log }) => {
         sameList(await warningsOf(page), kitSays.warnings, `${name}: #warnings`);
         await page.$eval('#name', (e) => { e.value = 'velqua'; });
       }
+    }],
+    ['a block copied pastes with its colours, by the keys and by the clipboard\'s text', async () => {
+      await page.click('#start-empty');
+      await paste(page, '\x1b[1;33;44mAB\r\nCD');
+      const source = (await cellsOf(page)).slice(0, 8);
+      await moveTo(session, 1, 1);
+      await press(session, 'ArrowRight', 'Shift');
+      await press(session, 'ArrowDown', 'Shift');
+      await press(session, 'c', 'Control');
+      const block = await page.evaluate(() => window.velquaStudio.clipboard.text);
+      if (block !== 'AB\nCD') throw new Error(`the copy's text: ${JSON.stringify(block)}`);
+      await moveTo(session, 10, 20);
+      await press(session, 'v', 'Control');
+      await page.waitForFunction(() => !window.velquaStudio.pasteWaiting);
+      await moveTo(session, 20, 70);
+      await paste(page, block);  // the system's clipboard holding the studio's copy
+      const cells = await cellsOf(page);
+      const at = (row, column) => cells.slice(((row - 1) * 80 + column - 1) * 2, ((row - 1) * 80 + column + 1) * 2);
+      for (const [row, column] of [[10, 20], [20, 70]]) {
+        sameBytes([...at(row, column), ...at(row + 1, column)], [...source.slice(0, 4), ...cells.slice(160, 164)],
+                  `the block at ${row},${column}`);
+      }
+      sameBytes(cells.slice(160, 164), [0x43, 0x1e, 0x44, 0x1e], 'row 2 of the source');
     }],
     ['text in #art-text, and a paste into a selection, land where they should', async () => {
       await page.click('#start-empty');

@@ -48,6 +48,7 @@
     glyphs: [],            // the 256 glyphs, as the terminal edition draws them
     codes: new Map(),      // a glyph's PC code
     clipboard: null,       // { block, text } of the last copy
+    copyWaiting: false,    // a copy by the keys, until its copy event comes
     pasteWaiting: false,
     report: { figures: [], count: '', warnings: [] },
     readWarnings: null,    // the kit's warnings on the art last pasted or opened
@@ -324,10 +325,19 @@
     return rows.join('\n');
   }
 
-  function copy() {
+  // The selection as the studio's own copy, and its text on the system's
+  // clipboard: through the copy event the key brings, which the browser
+  // always lets the page fill, else (a button, or no event came) through
+  // the clipboard's interface where it is allowed.
+  function copy(byKey = false) {
     const block = studio.picture.copy();
     studio.clipboard = { block, text: blockText(block) };
-    navigator.clipboard?.writeText(studio.clipboard.text).catch(() => {});
+    studio.copyWaiting = byKey;
+    setTimeout(() => {
+      if (byKey && !studio.copyWaiting) return;
+      studio.copyWaiting = false;
+      navigator.clipboard?.writeText(studio.clipboard.text).catch(() => {});
+    }, byKey ? 100 : 0);
   }
 
   function pasteBlock() {
@@ -336,14 +346,15 @@
     changed();
   }
 
-  // Pasted text: the studio's own copy as it was copied, anything else as
-  // art the kit reads.
+  // Pasted text: the studio's own copy as it was copied (or no text at
+  // all, where the browser keeps the system's clipboard from the page),
+  // anything else as art the kit reads.
   function pasteText(text) {
-    if (studio.clipboard && text === studio.clipboard.text) {
+    if (!text || (studio.clipboard && text === studio.clipboard.text)) {
       pasteBlock();
       return;
     }
-    if (text) takeRead(studio.kit.readArt('pasted.ans', textBytes(text)));
+    takeRead(studio.kit.readArt('pasted.ans', textBytes(text)));
   }
 
   // Text as bytes for the kit's reader. Art in the PC set that reached the
@@ -375,8 +386,9 @@
     switch (event.key.toLowerCase()) {
       case 'z': (event.shiftKey ? p.redo() : p.undo()) && changed(); return true;
       case 'y': p.redo() && changed(); return true;
-      case 'c': copy(); return true;
-      case 'x': copy(); p.erase(); changed(); return true;
+      // Not taken, so that the browser's copy event follows.
+      case 'c': copy(true); return false;
+      case 'x': copy(true); p.erase(); changed(); return false;
       case 'a': p.moveTo(1, 1); p.moveTo(25, 80, true); shown(); return true;
       case 'b': studio.blink = !studio.blink; shown(); return true;
       case 'k': pickUp(); shown(); return true;
@@ -444,20 +456,23 @@
     if (text && studio.ready) typeText(text);
   });
 
-  document.addEventListener('copy', (event) => {
+  // The copy or cut the keys made (their keydown did the work), or one
+  // from the browser's menu, which copies or cuts the selection here.
+  function clipboardEvent(event, cut) {
     if (document.activeElement !== screen || !studio.ready) return;
-    copy();
+    if (!studio.copyWaiting) {
+      copy();
+      if (cut) {
+        studio.picture.erase();
+        changed();
+      }
+    }
+    studio.copyWaiting = false;
     event.clipboardData.setData('text/plain', studio.clipboard.text);
     event.preventDefault();
-  });
-  document.addEventListener('cut', (event) => {
-    if (document.activeElement !== screen || !studio.ready) return;
-    copy();
-    event.clipboardData.setData('text/plain', studio.clipboard.text);
-    event.preventDefault();
-    studio.picture.erase();
-    changed();
-  });
+  }
+  document.addEventListener('copy', (event) => clipboardEvent(event, false));
+  document.addEventListener('cut', (event) => clipboardEvent(event, true));
   document.addEventListener('paste', (event) => {
     const target = document.activeElement;
     if (!studio.ready || (target !== screen && target !== $('typing'))) return;
@@ -602,8 +617,7 @@
     } catch {
       text = null;
     }
-    if (text) pasteText(text);
-    else pasteBlock();
+    pasteText(text);
     screen.focus();
   });
   onButton('fill', () => { studio.picture.fill(studio.glyph, attribute()); changed(); });
@@ -611,7 +625,11 @@
   onButton('pick', () => { pickUp(); shown(); });
   onButton('start-empty', () => { studio.picture.replace(blankCells()); changed(); });
   onButton('start-bundled', () => startBundled().catch((error) => say(error.message)));
-  onButton('use-text', () => pasteText($('art-text').value));
+  onButton('use-text', () => {
+    const text = $('art-text').value;
+    if (text) takeRead(studio.kit.readArt('pasted.ans', textBytes(text)));
+    else say('The box is empty: paste ANSI art or text into it first.');
+  });
   $('open-file').addEventListener('change', async (event) => {
     const file = event.target.files[0];
     event.target.value = '';
