@@ -126,6 +126,8 @@ const kTyping = [
   { row: 25, column: 78, text: 'abcd', foreground: 15, background: 4, blink: false, codes: [0x61, 0x62, 0x64] },
   { row: 20, column: 1, text: 'ÇüéΣ½ ~', foreground: 11, background: 5, blink: false,
     codes: [0x80, 0x81, 0x82, 0xe4, 0xab, 0x20, 0x7e] },
+  // AltGr, which some systems report as Ctrl and Alt together.
+  { row: 15, column: 2, text: 'µ@', altGraph: true, foreground: 9, background: 0, blink: false, codes: [0xe6, 0x40] },
   { row: 7, column: 70, palette: [0x01, 0x03, 0x7f, 0xfe], foreground: 10, background: 2, blink: true,
     codes: [0x01, 0x03, 0x7f, 0xfe] },
 ];
@@ -157,6 +159,10 @@ async function chooseColours(page, session, c) {
 async function typeCase(page, session, c) {
   await moveTo(session, c.row, c.column);
   await chooseColours(page, session, c);
+  if (c.altGraph) {
+    for (const character of c.text) await press(session, character, 'Control', 'Alt');
+    return;
+  }
   if (c.text) {
     await typeKeys(session, c.text);
     return;

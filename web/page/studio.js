@@ -412,7 +412,7 @@
     }
   }
 
-  function plainKey(event) {
+  function plainKey(event, altGraph = false) {
     const p = studio.picture;
     const { row, column } = p.cursor;
     if (event.key in kMoves) {
@@ -431,7 +431,7 @@
       case 'Delete': p.erase(); changed(); return true;
       case 'Insert': p.fill(studio.glyph, attribute()); changed(); return true;
       default:
-        if ([...event.key].length === 1 && !event.altKey) {
+        if ([...event.key].length === 1 && (!event.altKey || altGraph)) {
           typeText(event.key);
           return true;
         }
@@ -442,7 +442,10 @@
   function editorKey(event) {
     if (!studio.ready || event.isComposing) return;
     const started = performance.now();
-    const taken = event.ctrlKey || event.metaKey ? !event.altKey && controlKey(event) : plainKey(event);
+    // AltGr comes as Ctrl and Alt together on some systems: a character.
+    const altGraph = event.ctrlKey && event.altKey && [...event.key].length === 1;
+    const taken = (event.ctrlKey || event.metaKey) && !altGraph
+      ? !event.altKey && controlKey(event) : plainKey(event, altGraph);
     if (!taken) return;
     event.preventDefault();
     studio.metrics.keyToScreenMs = performance.now() - started;
