@@ -549,7 +549,7 @@ withPage(site, async ({ page, url, log }) => {
       await page.evaluate(() => document.getElementById('screen').focus());
       await moveTo(session, 6, 7);
       const cells = await cellsOf(page);
-      await page.click('#play');
+      await press(session, 'Enter', 'Control');
       await page.waitForFunction(() => {
         const frame = document.getElementById('player-frame').contentWindow;
         return frame?.velquaPage?.state === 'ready';

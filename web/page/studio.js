@@ -399,6 +399,7 @@
       case 'arrowleft': studio.background = (studio.background + 7) % 8; shown(); return true;
       case 'home': p.moveTo(1, 1, event.shiftKey); shown(); return true;
       case 'end': p.moveTo(25, 80, event.shiftKey); shown(); return true;
+      case 'enter': $('play').click(); return true;
       case 'v':
         // The paste event brings what the system's clipboard holds; where
         // none comes (no access to it), the studio's own copy is pasted.
