@@ -211,6 +211,7 @@ serve-web: web
 # The README's screenshot of the page, made by the live page's test.
 web-preview: build web
 	VELQUA_WEB_SCREENSHOT=$(CURDIR)/assets/velqua-web.png $(CTEST) --preset release -R web.test_live_page
+	VELQUA_STUDIO_SCREENSHOT=$(CURDIR)/assets/velqua-studio.png $(CTEST) --preset release -R web.test_studio
 
 # The randomized ways out of the show for as long as asked (seconds):
 # make soak SOAK_SECONDS=3600. WAYS_OUT_SEED repeats a draw.

@@ -124,6 +124,10 @@ web_cpu=$(sed -n 's/^bench: web-cpu: //p' "$work/web.txt")
 # The site's server (make serve-web) sending a 300 MB file to 8 visitors at once.
 node "$source/bench/site_server_memory.js" 300 8 >"$work/site-server.txt" 2>&1 ||
   echo "the site server's measurement failed" >&2
+studio_run="make web; VELQUA_WEB_SITE=build-web/site node bench/studio_bench.js"
+VELQUA_WEB_SITE="$source/build-web/site" node "$source/bench/studio_bench.js" >"$work/studio.txt" 2>&1 ||
+  { echo "the studio's measurement failed:" >&2; tail -5 "$work/studio.txt" >&2; }
+studio_line=$(sed -n 's/^bench: studio: //p' "$work/studio.txt")
 
 # Last, as it keeps every core busy: the show through the sound servers on
 # a busy machine, three shows each (bench/audio_under_load.sh takes ten
@@ -247,6 +251,8 @@ row "The web edition's CPU beside asciinema-player on the same show" "${web_cpu:
 row "Peak resident memory of the site's server sending a $(value site-server site_server_file_mb) MB file to $(value site-server site_server_clients) visitors at once (idle: $(value site-server site_server_idle_rss_kb) KiB; all sent whole: $(value site-server site_server_sent_whole))" \
   "$(value site-server site_server_peak_rss_kb) KiB" "< 153600 KiB, whatever the file's size" \
   "node bench/site_server_memory.js 300 8"
+row "The web studio in headless Chromium: share link, keystroke to screen, weight" "${studio_line:-not measured}" \
+  "bundled picture's link ≤ 1,000 characters" "$studio_run"
 if [ -s "$work/media.csv" ]; then
   media_ms() { awk -F, -v n="\"$1\"" -v c="$2" '$1 == n { printf "%.1f", $c }' "$work/media.csv"; }
   media_label() { awk -F, -v n="\"$1\"" '$1 == n { gsub(/"/, "", $8); print $8 }' "$work/media.csv"; }

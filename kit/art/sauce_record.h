@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/byte_string.h"
 
@@ -31,5 +32,11 @@ struct SauceRecord {
 inline constexpr std::size_t kSauceBytes = 128;
 
 std::optional<SauceRecord> FindSauce(ByteView file);
+
+// The end-of-file byte and the record that an editor appends to `fileSize`
+// bytes of ANSI art of 80 x 25 cells (the VGA's 9-pixel font and its aspect
+// ratio): the record's title, author and group, in the PC set, cut to their
+// fields; `date` as CCYYMMDD.
+ByteString MakeAnsiSauce(const SauceRecord& fields, std::string_view date, std::size_t fileSize);
 
 }  // namespace velqua

@@ -834,15 +834,16 @@
   // bundled one, with the words that say why it is not the one asked for.
   async function firstPicture() {
     if (location.hash.startsWith('#p=')) {
-      try {
-        // The studio's share links carry a picture in the fragment.
-        const link = await import('./share_link.js');
-        const { name, bytes } = await link.pictureFromFragment(location.hash);
-        const problem = await takePicture(name, bytes);
-        if (!problem) return;
-        note('link', `The link's picture: ${problem}`);
-      } catch (error) {
-        note('link', `The link carries a picture this page cannot read (${error.message}).`);
+      const shared = await sharedPicture();
+      if (shared.bytes) {
+        const problem = await takePicture('shared.scr', shared.bytes);
+        if (!problem) {
+          page.timeHundredths ??= shared.hundredths;
+          return;
+        }
+        note('link', `This link's picture cannot be played: ${problem} The bundled picture is ready instead.`);
+      } else {
+        note('link', shared.problem);
       }
     }
     const asked = params.get('picture');
@@ -863,6 +864,25 @@
       }
     }
     await takePicture(kBundledPicture, await page.bundled, { trusted: true });
+  }
+
+  // The picture a studio's link carries in the address's fragment, with
+  // its time of day; share_link.js is loaded for it alone. Why, when the
+  // link is refused.
+  async function sharedPicture() {
+    try {
+      await new Promise((resolve, reject) => {
+        const script = Object.assign(document.createElement('script'), { src: 'share_link.js' });
+        script.onload = resolve;
+        script.onerror = () => reject(new Error('share_link.js could not be loaded'));
+        document.head.appendChild(script);
+      });
+      const { cells, hundredths } = await window.velquaShareLink.decodePicture(location.hash);
+      return { bytes: Uint8Array.of(0xfd, 0x00, 0xb8, 0x00, 0x00, 0xa0, 0x0f, ...cells), hundredths };
+    } catch (error) {
+      return { problem: `This link's picture cannot be played: ${error.message}. ` +
+                        'The bundled picture is ready instead.' };
+    }
   }
 
   async function load() {
@@ -898,5 +918,11 @@
   $('mute').setAttribute('aria-pressed', String(stored('velqua-muted', '0') === '1'));
   applyVolume();
   fit();
+  // Another picture's link put into the address bar of this page: the
+  // page starts again with it.
+  window.addEventListener('hashchange', () => {
+    if (location.hash.startsWith('#p=')) location.reload();
+  });
+
   load().catch((error) => note('picture', `The page could not start: ${error.message}`));
 })();
