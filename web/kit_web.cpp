@@ -11,16 +11,15 @@
 #include "kit/media/show_soundtrack.h"
 #include "kit/music/wav_file.h"
 #include "show/show.h"
+#include "web/module_buffers.h"
 #include "web/page_picture.h"
 #include "web/simulated_show.h"
 
 namespace velqua {
 namespace {
 
-// The page's buffers: the bytes handed in, the last result handed out.
-struct KitSession {
-  ByteString input;
-  std::string result;
+// The page's buffers, and what the last picture read left.
+struct KitSession : ModuleBuffers {
   std::string warnings;  // of the last picture read, a line each
   CellGrid cells{};      // the last picture read, as the show's loader leaves the screen
 };
@@ -38,8 +37,7 @@ TimeOfDay TimeOfDayOf(double hundredths) {
 }
 
 int Hand(std::string text) {
-  TheKit().result = std::move(text);
-  return static_cast<int>(TheKit().result.size());
+  return TheKit().Hand(std::move(text));
 }
 
 }  // namespace
@@ -52,15 +50,14 @@ extern "C" {
 // Room for `length` bytes of input (a file, a picture), to be filled by
 // the page before the call that reads it.
 EMSCRIPTEN_KEEPALIVE char* kit_input(int length) {
-  TheKit().input.assign(static_cast<std::size_t>(length < 0 ? 0 : length), '\0');
-  return TheKit().input.data();
+  return TheKit().Input(length);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* kit_result() {
   return TheKit().result.data();
 }
 EMSCRIPTEN_KEEPALIVE int kit_result_length() {
-  return static_cast<int>(TheKit().result.size());
+  return TheKit().ResultLength();
 }
 
 // The input as a visitor's file named `name`: 0 and the screen image file

@@ -26,6 +26,7 @@
 #include "kit/raster/text_raster.h"
 #include "platform/terminal/pc_charset.h"
 #include "platform/vga_palette.h"
+#include "web/module_buffers.h"
 #include "web/page_picture.h"
 
 namespace velqua {
@@ -35,9 +36,7 @@ constexpr std::size_t kCellBytes = 2 * kScreenCells;
 constexpr std::int64_t kSecond = 1'000'000'000;
 constexpr int kLongestGifSeconds = 60;
 
-struct StudioSession {
-  ByteString input;
-  std::string result;
+struct StudioSession : ModuleBuffers {
   std::optional<ShowRecording> preview;  // the last show simulated for the preview
 };
 
@@ -48,8 +47,7 @@ StudioSession& TheStudio() {
 }
 
 int Hand(std::string text) {
-  TheStudio().result = std::move(text);
-  return static_cast<int>(TheStudio().result.size());
+  return TheStudio().Hand(std::move(text));
 }
 
 // The input's cells: 4000 bytes, character and attribute pairs; what is
@@ -142,15 +140,14 @@ extern "C" {
 // Room for `length` bytes of input, to be filled by the page before the
 // call that reads it.
 EMSCRIPTEN_KEEPALIVE char* studio_input(int length) {
-  TheStudio().input.assign(static_cast<std::size_t>(length < 0 ? 0 : length), '\0');
-  return TheStudio().input.data();
+  return TheStudio().Input(length);
 }
 
 EMSCRIPTEN_KEEPALIVE const char* studio_result() {
   return TheStudio().result.data();
 }
 EMSCRIPTEN_KEEPALIVE int studio_result_length() {
-  return static_cast<int>(TheStudio().result.size());
+  return TheStudio().ResultLength();
 }
 
 // The 256 glyphs of the PC set as the terminal edition draws them, UTF-8,

@@ -10,10 +10,11 @@
 // The check is what tells a link damaged in passing, cut short or made by
 // hand from one this page made: a link is taken whole or refused with the
 // reason, never played half. Loaded by the studio, and by the show's page
-// only when its address carries a picture.
+// only when its address carries a picture, after page_files.js.
 'use strict';
 
 (() => {
+  const { readAll } = globalThis.velquaFiles ?? require('./page_files.js');
   const kFormat = 1;
   const kCellBytes = 4000;
   const kPayloadBytes = 1 + kCellBytes + 4 + 4;
@@ -61,27 +62,10 @@
     return bytes;
   }
 
+  // The bytes through the transform, or null past `limit`.
   async function streamThrough(bytes, transform, limit) {
     const reader = new Blob([bytes]).stream().pipeThrough(transform).getReader();
-    const parts = [];
-    let length = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      length += value.length;
-      if (length > limit) {
-        reader.cancel().catch(() => {});
-        return null;
-      }
-      parts.push(value);
-    }
-    const out = new Uint8Array(length);
-    let at = 0;
-    for (const part of parts) {
-      out.set(part, at);
-      at += part.length;
-    }
-    return out;
+    return (await readAll(reader, limit)).bytes;
   }
 
   // Whether the stream is whole without its last byte: some inflaters pass

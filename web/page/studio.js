@@ -790,15 +790,7 @@
 
   // --- saving ------------------------------------------------------------------
 
-  function download(name, blob) {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }
+  const { download } = window.velquaFiles;
 
   function pngBytes() {
     const canvas = document.createElement('canvas');

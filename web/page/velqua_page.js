@@ -754,15 +754,7 @@
 
   // --- saving --------------------------------------------------------------
 
-  function download(name, blob) {
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  }
+  const { download, readAll } = window.velquaFiles;
 
   function baseName() {
     return page.pictureName.replace(/\.[^.]*$/, '').replace(/[^\w.-]+/g, '_') || 'velqua';
@@ -794,22 +786,8 @@
     if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
     const declared = Number(response.headers.get('Content-Length'));
     if (declared > kLargestFile) throw new Error(tooLarge(name, declared));
-    const reader = response.body.getReader();
-    const chunks = [];
-    let length = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      length += value.length;
-      if (length > kLargestFile) {
-        reader.cancel().catch(() => {});
-        throw new Error(tooLarge(name, length));
-      }
-      chunks.push(value);
-    }
-    const bytes = new Uint8Array(length);
-    let at = 0;
-    for (const chunk of chunks) { bytes.set(chunk, at); at += chunk.length; }
+    const { bytes, length } = await readAll(response.body.getReader(), kLargestFile);
+    if (!bytes) throw new Error(tooLarge(name, length));
     return bytes;
   }
 
