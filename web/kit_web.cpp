@@ -47,18 +47,8 @@ using namespace velqua;
 
 extern "C" {
 
-// Room for `length` bytes of input (a file, a picture), to be filled by
-// the page before the call that reads it.
-EMSCRIPTEN_KEEPALIVE char* kit_input(int length) {
-  return TheKit().Input(length);
-}
-
-EMSCRIPTEN_KEEPALIVE const char* kit_result() {
-  return TheKit().result.data();
-}
-EMSCRIPTEN_KEEPALIVE int kit_result_length() {
-  return TheKit().ResultLength();
-}
+// The input: a file, a picture.
+VELQUA_BUFFER_EXPORTS(kit, TheKit())
 
 // The input as a visitor's file named `name`: 0 and the screen image file
 // made of it as the result, or 1 and what the page says about it.

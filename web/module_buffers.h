@@ -4,11 +4,27 @@
 // length.
 #pragma once
 
+#include <emscripten.h>
+
 #include <cstddef>
 #include <string>
 #include <utility>
 
 #include "console/byte_string.h"
+
+// The three calls a module's page makes of its buffers: PREFIX_input
+// (room for the input), PREFIX_result and PREFIX_result_length, over the
+// module's one session. Inside extern "C".
+#define VELQUA_BUFFER_EXPORTS(prefix, session)            \
+  EMSCRIPTEN_KEEPALIVE char* prefix##_input(int length) { \
+    return (session).Input(length);                       \
+  }                                                       \
+  EMSCRIPTEN_KEEPALIVE const char* prefix##_result() {    \
+    return (session).result.data();                       \
+  }                                                       \
+  EMSCRIPTEN_KEEPALIVE int prefix##_result_length() {     \
+    return (session).ResultLength();                      \
+  }
 
 namespace velqua {
 

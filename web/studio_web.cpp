@@ -137,18 +137,8 @@ using namespace velqua;
 
 extern "C" {
 
-// Room for `length` bytes of input, to be filled by the page before the
-// call that reads it.
-EMSCRIPTEN_KEEPALIVE char* studio_input(int length) {
-  return TheStudio().Input(length);
-}
-
-EMSCRIPTEN_KEEPALIVE const char* studio_result() {
-  return TheStudio().result.data();
-}
-EMSCRIPTEN_KEEPALIVE int studio_result_length() {
-  return TheStudio().ResultLength();
-}
+// The input: cells, art pasted, a file.
+VELQUA_BUFFER_EXPORTS(studio, TheStudio())
 
 // The 256 glyphs of the PC set as the terminal edition draws them, UTF-8,
 // one after the other.
