@@ -66,6 +66,7 @@
       return line;
     }));
     message.hidden = page.notes.size === 0;
+    fit();
   }
 
   function listWarnings(lines) {
@@ -249,7 +250,10 @@
     const square = $('square').checked;
     const room = full ? { width: window.innerWidth, height: window.innerHeight } : {
       width: document.documentElement.clientWidth - 16,
-      height: window.innerHeight - $('title').offsetHeight - $('ending').offsetHeight - 24,
+      // What went wrong with the link stays in view beside the screen: it
+      // says why this is not the picture or the show the link meant.
+      height: window.innerHeight - $('title').offsetHeight - $('ending').offsetHeight -
+              $('message').offsetHeight - 24,
     };
     const [unitX, unitY] = square ? [1, 1] : [3, 4];
     const whole = Math.floor(Math.min(room.width * ratio / (kScreenWidth * unitX),
