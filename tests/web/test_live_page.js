@@ -160,6 +160,8 @@ withPage(site, async ({ page, url }) => {
       const status = await showEnded(page, 10000);
       if (status !== '0') throw new Error(`status ${status}`);
       if ((await screenText(page)).trim() !== '') throw new Error('screen not cleared');
+      const words = await page.$eval('#ending', (e) => e.textContent);
+      if (!/ended: a tap stopped it/.test(words)) throw new Error(`the page says: ${words}`);
     }],
   ]);
 }).catch((error) => {

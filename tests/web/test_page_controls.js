@@ -218,6 +218,25 @@ withPage(site, async ({ page, url, problems }) => {
       if (square) await page.evaluate(() => document.getElementById('square').click());
     }]);
   }
+  // A link that went wrong: what it says stands in view with the whole
+  // screen, at a desktop's window and a phone's.
+  for (const [width, height] of [[1366, 768], [1366, 683], [390, 844]]) {
+    cases.push([`${width} x ${height}: a refused link's words in view with the screen`, async () => {
+      await page.setViewport({ width, height });
+      await openShowPage(page, url, '?picture=http://127.0.0.2:9/x.scr');
+      await waitForMessage(page, new RegExp(kRefused));
+      const seen = await page.evaluate(() => ({
+        screen: document.getElementById('screen').getBoundingClientRect().toJSON(),
+        message: document.getElementById('message').getBoundingClientRect().toJSON(),
+        vw: document.documentElement.clientWidth, vh: innerHeight,
+      }));
+      for (const box of [seen.screen, seen.message]) {
+        if (box.top < 0 || box.left < 0 || box.bottom > seen.vh || box.right > seen.vw) {
+          throw new Error(`${JSON.stringify(box)} in a ${seen.vw} x ${seen.vh} window`);
+        }
+      }
+    }]);
+  }
   await runTest(cases);
 }, kExtras).catch((error) => {
   console.log(`FAILED: ${error.stack || error}`);

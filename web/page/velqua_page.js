@@ -41,7 +41,7 @@
     recordSound: false,      // tests: the worklet keeps what it played
     metrics: { gestureAt: 0, firstPictureMs: null, draws: 0, uploads: 0, uploadedPixels: 0 },
     showStartedAt: 0,
-    keyEnded: false,
+    stoppedBy: null,         // what ended the last show early: 'a key', 'a tap', 'a click'
     notes: new Map(),        // what the page says: topic -> words
     queued: null,            // a file dropped during the show, for after it
     audio: null,             // the last show's { node, pending, started, origin, closed, report }
@@ -66,6 +66,7 @@
       return line;
     }));
     message.hidden = page.notes.size === 0;
+    fit();
   }
 
   function listWarnings(lines) {
@@ -249,7 +250,10 @@
     const square = $('square').checked;
     const room = full ? { width: window.innerWidth, height: window.innerHeight } : {
       width: document.documentElement.clientWidth - 16,
-      height: window.innerHeight - $('title').offsetHeight - $('ending').offsetHeight - 24,
+      // What went wrong with the link stays in view beside the screen: it
+      // says why this is not the picture or the show the link meant.
+      height: window.innerHeight - $('title').offsetHeight - $('ending').offsetHeight -
+              $('message').offsetHeight - 24,
     };
     const [unitX, unitY] = square ? [1, 1] : [3, 4];
     const whole = Math.floor(Math.min(room.width * ratio / (kScreenWidth * unitX),
@@ -398,9 +402,9 @@
     wakeChannel.port2.postMessage(0);
   }
 
-  function pressKey(code, named, modifiers) {
+  function pressKey(code, named, modifiers, by = 'a key') {
     if (!page.module._velqua_key(code, named, modifiers)) return;
-    page.keyEnded = true;
+    page.stoppedBy = by;
     wakeShow();
   }
 
@@ -462,7 +466,7 @@
       ? `seeded from the clock at ${timeText(page.lastTimeHundredths)}`
       : `at ?time=${timeText(page.lastTimeHundredths)}`;
     if (status === 0) {
-      return page.keyEnded ? `The show of ${page.pictureName} (${seeded}) ended: a key stopped it, and it cleared the screen.`
+      return page.stoppedBy ? `The show of ${page.pictureName} (${seeded}) ended: ${page.stoppedBy} stopped it, and it cleared the screen.`
                            : `The show of ${page.pictureName} (${seeded}) ended with its tune; the picture stays.`;
     }
     const report = resultText(page.module._velqua_show_output()).split('\r\n')
@@ -476,7 +480,7 @@
     page.metrics.gestureAt = performance.now();
     page.metrics.firstPictureMs = null;
     page.state = 'running';
-    page.keyEnded = false;
+    page.stoppedBy = null;
     note('drop', '');
     $('show-status').textContent = '';
     $('ending').textContent = 'The show is playing: any key, or a tap on the screen, ends it.';
@@ -580,7 +584,8 @@
   $('stage').addEventListener('pointerdown', (event) => {
     if (page.state !== 'running') return;
     event.preventDefault();
-    pressKey(32, -1, 0);
+    // The show hears a key (Space) either way; the page says which it was.
+    pressKey(32, -1, 0, event.pointerType === 'mouse' ? 'a click' : 'a tap');
   });
   $('fullscreen').addEventListener('click', toggleFullscreen);
   $('mute').addEventListener('click', () => setMuted($('mute').getAttribute('aria-pressed') !== 'true'));
