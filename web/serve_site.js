@@ -35,7 +35,9 @@ class BadRequest extends Error {}
 function pathOf(target) {
   let url;
   try {
-    url = new URL(target, 'http://127.0.0.1');
+    // A path (origin form) is read as one, "//name" included, which a URL
+    // relative to a base would take for a host; an absolute URL as itself.
+    url = target.startsWith('/') ? new URL(`http://127.0.0.1${target}`) : new URL(target);
   } catch {
     throw new BadRequest('the request target is no URL');
   }
@@ -50,7 +52,9 @@ function pathOf(target) {
   if (name.includes('\0') || parts.some((part) => part === '..' || part.length > kLongestPart)) {
     throw new BadRequest('the path names no file');
   }
-  return { url, name: name === '/' ? '/index.html' : name };
+  // Repeated slashes name what one does, as a file system reads them.
+  const file = name.replace(/\/{2,}/g, '/');
+  return { url, name: file === '/' ? '/index.html' : file };
 }
 
 function answer(response, status, text) {

@@ -89,6 +89,13 @@ async function main() {
       }
     }
     const checks = {
+      'a path with doubled slashes, as a page under //index.html asks for its scripts': async () => {
+        for (const [target, expected] of [['//index.html', 200], ['//', 200], ['/sub//index.html', 404]]) {
+          const { status, bytes } = await fetchBytes(port, target);
+          assert.strictEqual(status, expected, target);
+          if (status === 200) assert.deepStrictEqual(bytes, fs.readFileSync(path.join(site, 'index.html')));
+        }
+      },
       'the index, whole': async () => {
         const { status, bytes } = await fetchBytes(port, '/index.html');
         assert.strictEqual(status, 200);
