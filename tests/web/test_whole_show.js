@@ -81,6 +81,13 @@ withPage(site, async ({ page, url }) => {
       const text = await screenText(page);
       if (!text.includes('a tune, a picture and a few dancers')) throw new Error(`picture gone:\n${text}`);
       if (await page.evaluate(() => document.activeElement.id) !== 'again') throw new Error('focus not on Play again');
+      const seen = await page.evaluate(() => {
+        const box = document.getElementById('again').getBoundingClientRect();
+        return { top: box.top, bottom: box.bottom, height: window.innerHeight };
+      });
+      if (seen.top < 0 || seen.bottom > seen.height) {
+        throw new Error(`Play again out of view: ${seen.top}-${seen.bottom} of ${seen.height} px`);
+      }
     }],
     ['the worklet\'s node ends within a render quantum of the show\'s close', async () => {
       await page.waitForFunction(() => window.velquaPage.soundReport() !== null, { timeout: 10000, polling: 50 });

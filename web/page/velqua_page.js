@@ -251,9 +251,11 @@
     const room = full ? { width: window.innerWidth, height: window.innerHeight } : {
       width: document.documentElement.clientWidth - 16,
       // What went wrong with the link stays in view beside the screen: it
-      // says why this is not the picture or the show the link meant.
+      // says why this is not the picture or the show the link meant. So
+      // does the row of controls, whose Play again has the focus after a
+      // show.
       height: window.innerHeight - $('title').offsetHeight - $('ending').offsetHeight -
-              $('message').offsetHeight - 24,
+              $('message').offsetHeight - $('controls').offsetHeight - 24,
     };
     const [unitX, unitY] = square ? [1, 1] : [3, 4];
     const whole = Math.floor(Math.min(room.width * ratio / (kScreenWidth * unitX),
@@ -459,6 +461,7 @@
     $('again').hidden = page.state !== 'ended';
     for (const id of ['picture-file', 'save-cast', 'save-wav', 'save-png']) $(id).disabled = !idle;
     nameTheCanvas();
+    fit();
   }
 
   function describeEnding(status) {
