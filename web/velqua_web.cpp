@@ -5,6 +5,7 @@
 // of its own (kit_web.cpp), loaded when it is wanted.
 #include <emscripten.h>
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -57,6 +58,20 @@ DrawnScreen OnScreen(double elapsedMilliseconds) {
 // The rectangle packed for the page: top, left, bottom, right, a byte each.
 int Packed(const CellRect& rect) {
   return rect.top | rect.left << 8 | rect.bottom << 16 | rect.right << 24;
+}
+
+// A duration in milliseconds to the microsecond, in whole-number arithmetic:
+// formatting a double would link printf's floating-point code, some 5 KB of
+// the page's download for this one report.
+std::string Milliseconds(std::int64_t nanoseconds) {
+  const bool negative = nanoseconds < 0;
+  const std::uint64_t magnitude = negative
+                                      ? std::uint64_t{0} - static_cast<std::uint64_t>(nanoseconds)
+                                      : static_cast<std::uint64_t>(nanoseconds);
+  const std::uint64_t microseconds = (magnitude + 500) / 1000;
+  const std::string fraction = std::to_string(microseconds % 1000);
+  return (negative ? "-" : "") + std::to_string(microseconds / 1000) + "." +
+         std::string(3 - fraction.size(), '0') + fraction;
 }
 
 // The canvas's pixels of the cells in `rect`, from the raster of the screen.
@@ -226,11 +241,10 @@ EMSCRIPTEN_KEEPALIVE int velqua_result_length() {
 // Tick lateness of the shows so far: ticks, median, p99 and maximum in ms.
 EMSCRIPTEN_KEEPALIVE const char* velqua_tick_lateness() {
   const TickLateness& late = TheSession().machine.time.lateness();
-  return Hand(
-      "{\"ticks\":" + std::to_string(late.ticks) +
-      ",\"medianMs\":" + std::to_string(static_cast<double>(late.QuantileNanoseconds(0.5)) / 1e6) +
-      ",\"p99Ms\":" + std::to_string(static_cast<double>(late.QuantileNanoseconds(0.99)) / 1e6) +
-      ",\"maxMs\":" + std::to_string(static_cast<double>(late.maximumNanoseconds) / 1e6) + "}");
+  return Hand("{\"ticks\":" + std::to_string(late.ticks) +
+              ",\"medianMs\":" + Milliseconds(late.QuantileNanoseconds(0.5)) +
+              ",\"p99Ms\":" + Milliseconds(late.QuantileNanoseconds(0.99)) +
+              ",\"maxMs\":" + Milliseconds(late.maximumNanoseconds) + "}");
 }
 
 }  // extern "C"
