@@ -130,8 +130,13 @@ withPage(site, async ({ page, url }) => {
       }
     }],
     ['the worklet\'s output follows the tick schedule edge for edge', async () => {
-      const expected = scheduledCrossings(report.log, report.closed);
-      const heard = recordedCrossings(report.samples);
+      // An edge due less than a band-limited step's half width before the
+      // close is cut by the stop's own step, heard or not as the close
+      // falls: every edge before that is decided.
+      const kStepHalfWidth = 16;
+      const decided = (at) => at < tickStartSample(report.closed) - kStepHalfWidth;
+      const expected = scheduledCrossings(report.log, report.closed).filter(decided);
+      const heard = recordedCrossings(report.samples).filter(decided);
       if (heard.length !== expected.length) {
         throw new Error(`${heard.length} edges heard, ${expected.length} scheduled`);
       }
