@@ -1,12 +1,12 @@
 // The cost of the console operations that run most often: the tick on the
 // time base, the event poll at every step of the show, the key poll of the
 // sampling loop, and the queueing of one phrase. Each runs on a console
-// over the virtual machine, inside StartProgram as in the show.
+// over the simulated machine, inside StartProgram as in the show.
 #include <benchmark/benchmark.h>
 
 #include <functional>
 
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "stage/stage.h"
 
 namespace velqua {
@@ -15,16 +15,16 @@ namespace {
 // The show's first phrase: 17 sixteenth notes, 34 entries of the queue.
 constexpr ByteView kPhraseOne = "O4D16O3A16F16A16F16D16O4D16O3A16F16A16F16D16E16A16E16C+16E16";
 
-// Runs body inside a started program on a fresh virtual machine.
-void WithConsole(const std::function<void(VirtualMachine&, Console&)>& body) {
-  VirtualMachine machine;
+// Runs body inside a started program on a fresh simulated machine.
+void WithConsole(const std::function<void(SimulatedMachine&, Console&)>& body) {
+  SimulatedMachine machine;
   Stage stage(machine.MakePlatform());
   stage.Run([&](Console& console) { body(machine, console); });
 }
 
 // A tick in the middle of an entry, the case of 77 ticks in 78.
 void BM_MusicTick_MidEntry(benchmark::State& state) {
-  WithConsole([&](VirtualMachine&, Console& console) {
+  WithConsole([&](SimulatedMachine&, Console& console) {
     NoteQueue& queue = console.queue;
     for (auto _ : state) {
       if (queue.ticksLeft() <= 1) {
@@ -39,7 +39,7 @@ BENCHMARK(BM_MusicTick_MidEntry);
 
 // A tick that takes the next entry, with one entry appended in its place.
 void BM_MusicTick_TakeEntry_WithAppend(benchmark::State& state) {
-  WithConsole([&](VirtualMachine&, Console& console) {
+  WithConsole([&](SimulatedMachine&, Console& console) {
     NoteQueue& queue = console.queue;
     queue.SetQueueLowThreshold(2);
     queue.SetQueueLowDetection(true);
@@ -57,7 +57,7 @@ BENCHMARK(BM_MusicTick_TakeEntry_WithAppend);
 
 // The step boundary's poll when the queue has not run low.
 void BM_PollEvents_NothingDue(benchmark::State& state) {
-  WithConsole([&](VirtualMachine&, Console& console) {
+  WithConsole([&](SimulatedMachine&, Console& console) {
     console.event.ArmMusicEvent(2, [] {});
     console.event.EnableMusicEvent();
     for (auto _ : state) {
@@ -70,7 +70,7 @@ BENCHMARK(BM_PollEvents_NothingDue);
 // The sampling loop's key poll on an empty keyboard. The virtual keyboard
 // moves simulated time on at each look; that is part of the figure.
 void BM_PollKey_NoKey(benchmark::State& state) {
-  WithConsole([&](VirtualMachine& machine, Console& console) {
+  WithConsole([&](SimulatedMachine& machine, Console& console) {
     machine.keyboard.pollNanoseconds = 0;
     for (auto _ : state) {
       benchmark::DoNotOptimize(console.keys.PollKey());
@@ -82,7 +82,7 @@ BENCHMARK(BM_PollKey_NoKey);
 // Queueing the first phrase in background mode into an empty queue; the
 // phrase is played out by the tick, untimed, between iterations.
 void BM_PlayMusic_OnePhrase(benchmark::State& state) {
-  WithConsole([&](VirtualMachine&, Console& console) {
+  WithConsole([&](SimulatedMachine&, Console& console) {
     console.player.PlayMusic("MBT100");
     for (auto _ : state) {
       console.player.PlayMusic(kPhraseOne);

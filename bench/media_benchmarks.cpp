@@ -1,5 +1,5 @@
 // The kit's pictures and videos of the bundled picture: the PNG of the
-// picture, and a whole show (its recording on the virtual machine, the
+// picture, and a whole show (its recording on the simulated machine, the
 // pictures, the sound and the encoding) to WebM and MP4 on one core.
 #include <benchmark/benchmark.h>
 

@@ -202,7 +202,7 @@ row "Peak resident memory of a whole show, no sound device" "$(value silent max_
 row "Peak resident memory of \`velqua-kit mml render\`, T32 L1 and 1001 notes ($(($(cat "$work/render.bytes") / 1000000)) MB of WAV, $render_s s)" \
   "$render_kb KiB" "< 32768 KiB" \
   "/usr/bin/time -v $b/velqua-kit mml render -o - \"T32 L1\" \"\$(printf 'CDEFGAB%.0s' \$(seq 143))\" | wc -c"
-row "Whole show on the virtual machine, simulated time" "$(show_ms) ms for $sim_s s of show" "" \
+row "Whole show on the simulated machine, simulated time" "$(show_ms) ms for $sim_s s of show" "" \
   "$b/bench/velqua_bench --benchmark_filter=WholeShow"
 pulse_probe="$b/bench/velqua_pty_probe picture --runs 10 --hold-ms 600 --dir DIR -- $b/velqua, its null sink's monitor recorded (bench/run_all.sh)"
 row "Sound server: SDL2 loaded / SDL_Init / device opened / first callback (median of 10, the monitor recorded)" \

@@ -1,4 +1,4 @@
-// The whole show with the bundled picture on the virtual machine: nobody
+// The whole show with the bundled picture on the simulated machine: nobody
 // presses a key, so it runs until its tune ends, in simulated time. The
 // figure is the real time that the simulation of those seconds takes.
 #include <benchmark/benchmark.h>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "stage/simulated_scene.h"
 #include "stage/stage.h"
 
@@ -29,7 +29,7 @@ void BM_WholeShow_Simulated(benchmark::State& state) {
   }
   double simulatedSeconds = 0;
   for (auto _ : state) {
-    VirtualMachine machine;
+    SimulatedMachine machine;
     // A key should the tune not end it; an error report ends it at once.
     SetScene(machine, {.picture = picture, .keys = {{kLastKeyNanoseconds, PcKey{13, 28}}}});
     Stage stage(machine.MakePlatform(), Unattended());

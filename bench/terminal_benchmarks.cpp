@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/posix/posix_keyboard.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "stage/stage.h"
 
 namespace velqua {
@@ -30,7 +30,7 @@ void BM_PollKey_NoKey_Terminal(benchmark::State& state) {
   {
     TerminalDevice terminal(slave);  // closes the slave side
     PosixKeyboard keyboard(&terminal, -1, KeyDecoderOptions{});
-    VirtualMachine machine;
+    SimulatedMachine machine;
     Stage stage(machine.MakePlatform(), {.parts = {.keyboard = &keyboard}});
     stage.Run([&](Console& console) {
       for (auto _ : state) {

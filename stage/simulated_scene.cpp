@@ -6,7 +6,7 @@
 
 namespace velqua {
 
-void SetScene(VirtualMachine& machine, const SimulatedScene& scene) {
+void SetScene(SimulatedMachine& machine, const SimulatedScene& scene) {
   machine.files.entries[std::string(kPictureFileName)].bytes = ByteString(scene.picture);
   machine.clock.SetTimeOfDay(scene.startTime);
   for (const ScriptedKey& pressed : scene.keys) {

@@ -9,7 +9,7 @@
 #include "console/byte_string.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 
 namespace velqua {
 
@@ -24,6 +24,6 @@ struct SimulatedScene {
   std::vector<ScriptedKey> keys{};   // nobody presses a key when empty
 };
 
-void SetScene(VirtualMachine& machine, const SimulatedScene& scene);
+void SetScene(SimulatedMachine& machine, const SimulatedScene& scene);
 
 }  // namespace velqua

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "stage/simulated_scene.h"
 #include "stage/stage.h"
 
@@ -31,7 +31,7 @@ std::string Line(const char* format, auto... values) {
 
 std::string SimulatedShowText(ByteView pictureFile, TimeOfDay startTime,
                               std::optional<std::int64_t> keyAtNanoseconds) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   SimulatedScene scene{.picture = pictureFile, .startTime = startTime};
   if (keyAtNanoseconds) {
     scene.keys.push_back({*keyAtNanoseconds, PcKey{' ', 57}});
@@ -41,13 +41,13 @@ std::string SimulatedShowText(ByteView pictureFile, TimeOfDay startTime,
   const int status = stage.PlayShow();
 
   std::string text;
-  for (const VirtualDisplay::Frame& frame : machine.display.frames) {
+  for (const SimulatedDisplay::Frame& frame : machine.display.frames) {
     const DisplayCursor cursor = frame.cursor.value_or(DisplayCursor{});
     text += Line("screen %lld %08x cursor %d,%d %s\n",
                  static_cast<long long>(frame.timeNanoseconds), CellsHash(frame.cells),
                  cursor.position.row, cursor.position.column, cursor.visible ? "shown" : "hidden");
   }
-  for (const VirtualToneOutput::Change& change : machine.tone.changes) {
+  for (const SimulatedToneOutput::Change& change : machine.tone.changes) {
     text += Line("tone %lld %s %u\n", static_cast<long long>(change.tick),
                  change.state.running ? "on" : "off", unsigned{change.state.frequencyHz});
   }

@@ -1,4 +1,4 @@
-// The show run to its end on the virtual machine in simulated time, with a
+// The show run to its end on the simulated machine in simulated time, with a
 // key pressed at a given time (or none), written out as text: each change
 // of the screen with its time, each change of the tone with its tick, and
 // how it ended. The same source is built for the page and for the native

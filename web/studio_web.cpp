@@ -172,7 +172,7 @@ EMSCRIPTEN_KEEPALIVE int studio_preview_raster(double milliseconds) {
     return Hand({});
   }
   const auto nanoseconds = static_cast<std::int64_t>(milliseconds * 1e6);
-  const VirtualDisplay::Frame& frame = FrameAt(studio.preview->frames, nanoseconds);
+  const SimulatedDisplay::Frame& frame = FrameAt(studio.preview->frames, nanoseconds);
   return HandRgba(RasterizeTextScreen(frame.cells, BlinkPhaseAt(nanoseconds), frame.cursor));
 }
 

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "platform/posix/posix_machine.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "stage/simulated_scene.h"
 #include "stage/stage.h"
 
@@ -24,7 +24,7 @@ std::optional<int> ShowOnTerminal(ByteView file) {
   // machine: the file's bytes as the kit read them, no sound, no
   // environment, and the run-time report kept off the terminal (the kit
   // tells the failure).
-  VirtualMachine props;
+  SimulatedMachine props;
   SetScene(props, {.picture = file});
   int errorCode = 0;
   {

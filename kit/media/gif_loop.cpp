@@ -20,7 +20,7 @@ namespace {
 struct Stretch {
   std::int64_t from = 0;
   std::int64_t to = 0;  // the next change, not included
-  const VirtualDisplay::Frame* frame = nullptr;
+  const SimulatedDisplay::Frame* frame = nullptr;
   bool blinks = false;       // blinking cells, or a cursor shown
   bool cursorShown = false;  // the cursor's own blink shows too
 };
@@ -31,7 +31,7 @@ bool LookAlike(const Stretch& stretch, BlinkPhase a, BlinkPhase b) {
          (!stretch.cursorShown || a.cursorShown == b.cursorShown);
 }
 
-bool Blinks(const VirtualDisplay::Frame& frame) {
+bool Blinks(const SimulatedDisplay::Frame& frame) {
   return (frame.cursor && frame.cursor->visible) ||
          std::any_of(frame.cells.begin(), frame.cells.end(),
                      [](const Cell& cell) { return (cell.attribute & 0x80) != 0; });
@@ -44,7 +44,7 @@ struct Look {
   friend bool operator==(const Look&, const Look&) = default;
 };
 
-Look LookOf(const VirtualDisplay::Frame& frame) {
+Look LookOf(const SimulatedDisplay::Frame& frame) {
   return {RasterizeTextScreen(frame.cells, BlinkPhase{true, true}, frame.cursor),
           RasterizeTextScreen(frame.cells, BlinkPhase{false, false}, frame.cursor)};
 }
@@ -52,7 +52,7 @@ Look LookOf(const VirtualDisplay::Frame& frame) {
 std::vector<Stretch> StretchesUpTo(const ShowRecording& recording, std::int64_t limit) {
   std::vector<Stretch> stretches;
   stretches.push_back({0, 0, &FrameAt(recording.frames, 0), false});
-  for (const VirtualDisplay::Frame& frame : recording.frames) {
+  for (const SimulatedDisplay::Frame& frame : recording.frames) {
     if (frame.timeNanoseconds > limit) {
       break;
     }

@@ -33,7 +33,7 @@ ByteString MakeShowGif(const ShowRecording& recording, const GifLoop& loop, int 
     // What stands at the loop's start begins it.
     picture->timeNanoseconds = std::max(picture->timeNanoseconds, loop.start);
     if (loop.blinkHeldFrom && picture->timeNanoseconds >= *loop.blinkHeldFrom) {
-      const VirtualDisplay::Frame& frame = FrameAt(recording.frames, picture->timeNanoseconds);
+      const SimulatedDisplay::Frame& frame = FrameAt(recording.frames, picture->timeNanoseconds);
       picture->image = RasterizeTextScreen(frame.cells, loop.heldPhase, frame.cursor);
       if (pending && picture->image == pending->image) {
         continue;

@@ -15,7 +15,7 @@ namespace {
 // goes on showing the prompt.
 class TerminalRecordingDisplay final : public Display {
  public:
-  TerminalRecordingDisplay(VirtualMachine& machine, std::vector<TerminalWrite>& writes)
+  TerminalRecordingDisplay(SimulatedMachine& machine, std::vector<TerminalWrite>& writes)
       : machine_(machine), writes_(writes) {}
 
   // Standard output on the terminal, as another writer than the display.
@@ -54,7 +54,7 @@ class TerminalRecordingDisplay final : public Display {
     }
   }
 
-  VirtualMachine& machine_;
+  SimulatedMachine& machine_;
   std::vector<TerminalWrite>& writes_;
   TerminalRenderer renderer_{RendererOptions{ColourMode::TrueColour, true}};
   bool keeping_ = true;
@@ -64,7 +64,7 @@ class TerminalRecordingDisplay final : public Display {
 // prompt: a run-time error's report and key prompt go to the terminal.
 class TerminalRecordingStreams final : public StandardStreams {
  public:
-  TerminalRecordingStreams(VirtualStreams& streams, TerminalRecordingDisplay& display)
+  TerminalRecordingStreams(SimulatedStreams& streams, TerminalRecordingDisplay& display)
       : streams_(streams), display_(display) {}
   bool InputIsConsole() override { return true; }
   bool OutputIsConsole() override { return true; }
@@ -78,7 +78,7 @@ class TerminalRecordingStreams final : public StandardStreams {
   void RestoreBreak() override { streams_.RestoreBreak(); }
 
  private:
-  VirtualStreams& streams_;
+  SimulatedStreams& streams_;
   TerminalRecordingDisplay& display_;
 };
 
@@ -87,7 +87,7 @@ class TerminalRecordingStreams final : public StandardStreams {
 // end as a key would, so that its display gives the cursor back.
 class NobodyAtTheKeyboard final : public Keyboard {
  public:
-  NobodyAtTheKeyboard(VirtualMachine& machine, TerminalRecordingDisplay& display)
+  NobodyAtTheKeyboard(SimulatedMachine& machine, TerminalRecordingDisplay& display)
       : machine_(machine), display_(display) {}
   std::optional<PcKey> TakeKey() override { return machine_.keyboard.TakeKey(); }
   PcKey WaitKey() override {
@@ -99,7 +99,7 @@ class NobodyAtTheKeyboard final : public Keyboard {
   std::optional<std::int64_t> promptNanoseconds;
 
  private:
-  VirtualMachine& machine_;
+  SimulatedMachine& machine_;
   TerminalRecordingDisplay& display_;
 };
 
@@ -107,7 +107,7 @@ class NobodyAtTheKeyboard final : public Keyboard {
 // the recorder's ticks (counted from the opening) can be put on the clock.
 class OpenTickTone final : public ToneOutput {
  public:
-  explicit OpenTickTone(VirtualMachine& machine) : machine_(machine) {}
+  explicit OpenTickTone(SimulatedMachine& machine) : machine_(machine) {}
   void Open(TickClient& client) override {
     openedTick = LastTickStartedBy(machine_.now);
     machine_.tone.Open(client);
@@ -119,14 +119,14 @@ class OpenTickTone final : public ToneOutput {
   std::int64_t openedTick = 0;
 
  private:
-  VirtualMachine& machine_;
+  SimulatedMachine& machine_;
 };
 
 }  // namespace
 
 ShowRecording RecordShow(ByteView pictureFile, TimeOfDay startTime) {
   ShowRecording recording;
-  VirtualMachine machine;
+  SimulatedMachine machine;
   SetScene(machine, {.picture = pictureFile, .startTime = startTime});
   TerminalRecordingDisplay display(machine, recording.terminal);
   TerminalRecordingStreams streams(machine.streams, display);

@@ -14,7 +14,7 @@
 #include "console/byte_string.h"
 #include "kit/music/music_recording.h"
 #include "platform/clock.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 
 namespace velqua {
 
@@ -24,7 +24,7 @@ struct TerminalWrite {
 };
 
 struct ShowRecording {
-  std::vector<VirtualDisplay::Frame> frames;      // every change of the display
+  std::vector<SimulatedDisplay::Frame> frames;    // every change of the display
   std::vector<TerminalWrite> terminal;            // 80 x 25, UTF-8, the exact VGA palette
   MusicRecording music;                           // ticks counted from the tone's opening
   std::int64_t toneOpenedTick = 0;                // the time base's tick when it opened

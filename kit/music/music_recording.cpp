@@ -1,7 +1,7 @@
 #include "kit/music/music_recording.h"
 
 #include "kit/picture/screen_image_file.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "stage/simulated_scene.h"
 #include "stage/stage.h"
 
@@ -18,7 +18,7 @@ struct RecordingMachine {
 
   MusicRecording Recording() const { return {recorder.Entries(), recorder.endTick(), {}, 0}; }
 
-  VirtualMachine machine;
+  SimulatedMachine machine;
   EntryTap recorder{machine.tone};
   Stage stage;
 

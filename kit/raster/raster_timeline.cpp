@@ -8,7 +8,7 @@ namespace velqua {
 namespace {
 
 // Whether the adapter's blink shows on the frame at all.
-bool Blinks(const VirtualDisplay::Frame& frame) {
+bool Blinks(const SimulatedDisplay::Frame& frame) {
   if (frame.cursor && frame.cursor->visible) {
     return true;
   }
@@ -18,24 +18,24 @@ bool Blinks(const VirtualDisplay::Frame& frame) {
 
 }  // namespace
 
-const VirtualDisplay::Frame& FrameAt(std::span<const VirtualDisplay::Frame> frames,
-                                     std::int64_t nanoseconds) {
-  static const VirtualDisplay::Frame kBlank{0, CellGrid{}, std::nullopt};
+const SimulatedDisplay::Frame& FrameAt(std::span<const SimulatedDisplay::Frame> frames,
+                                       std::int64_t nanoseconds) {
+  static const SimulatedDisplay::Frame kBlank{0, CellGrid{}, std::nullopt};
   const auto after = std::upper_bound(frames.begin(), frames.end(), nanoseconds,
-                                      [](std::int64_t time, const VirtualDisplay::Frame& frame) {
+                                      [](std::int64_t time, const SimulatedDisplay::Frame& frame) {
                                         return time < frame.timeNanoseconds;
                                       });
   return after == frames.begin() ? kBlank : *(after - 1);
 }
 
 IndexedImage RasterTimeline::PictureAt(std::int64_t nanoseconds) const {
-  const VirtualDisplay::Frame& frame = FrameAt(frames_, nanoseconds);
+  const SimulatedDisplay::Frame& frame = FrameAt(frames_, nanoseconds);
   return RasterizeTextScreen(frame.cells, BlinkPhaseAt(nanoseconds), frame.cursor);
 }
 
 std::int64_t RasterTimeline::NextFrameTimeAfter(std::int64_t nanoseconds) const {
   const auto after = std::upper_bound(frames_.begin(), frames_.end(), nanoseconds,
-                                      [](std::int64_t time, const VirtualDisplay::Frame& frame) {
+                                      [](std::int64_t time, const SimulatedDisplay::Frame& frame) {
                                         return time < frame.timeNanoseconds;
                                       });
   return after == frames_.end() ? std::numeric_limits<std::int64_t>::max() : after->timeNanoseconds;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "platform/web/page_bridge.h"
 
 namespace velqua {

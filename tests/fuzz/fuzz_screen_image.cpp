@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "show/show.h"
 
 namespace {
@@ -53,7 +53,7 @@ void Check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  velqua::VirtualMachine machine;
+  velqua::SimulatedMachine machine;
   machine.files.entries[std::string(velqua::kPictureFileName)].bytes.assign(
       reinterpret_cast<const char*>(data), size);
   machine.streams.outputIsConsole = false;  // a report then needs no key

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "console/console.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "tests/fuzz/fuzz_tone_output.h"
 
 namespace velqua::fuzz {
@@ -19,7 +19,7 @@ inline void Check(bool condition) {
 
 // Registers the variables, then plays the string that prepare returns.
 inline void RunPlayMusic(const std::function<ByteString(VariableRegistry&)>& prepare) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   FastToneOutput tone;
   Platform platform{machine.display,
                     machine.keyboard,

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/velqua_command.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 
 namespace velqua {
 namespace {

@@ -7,13 +7,13 @@
 #include <span>
 #include <string>
 
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 
 namespace velqua {
 namespace {
 
 TEST(PictureFiles, TheGivenPictureStandsInForTheShowsFile) {
-  VirtualFiles files;
+  SimulatedFiles files;
   files.entries["logo.scr"].bytes = "picture";
   files.entries["VELQUA.SCR"].bytes = "the show's own";
   files.entries["other"].bytes = "other";
@@ -47,9 +47,9 @@ TEST(PictureFiles, AMissingPictureIsExplained) {
        EMFILE},
   };
   for (const Row& row : rows) {
-    VirtualFiles files;
+    SimulatedFiles files;
     if (row.openError != 0) {
-      VirtualFiles::Entry& entry = files.entries[row.given.value_or("VELQUA.SCR")];
+      SimulatedFiles::Entry& entry = files.entries[row.given.value_or("VELQUA.SCR")];
       entry.openError = row.openError;
       entry.there = row.thereButErrno != 0;
       entry.openErrno = row.thereButErrno;

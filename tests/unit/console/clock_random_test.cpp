@@ -110,7 +110,7 @@ TEST(SecondsSinceMidnight, TimeOfDayInSingle) {
       {{0, 0, 1, 1}, 1.01f},
   };
   for (const Case& c : cases) {
-    VirtualMachine machine;
+    SimulatedMachine machine;
     machine.clock.SetTimeOfDay(c.time);
     EXPECT_EQ(SecondsSinceMidnight(machine.clock), c.seconds)
         << c.time.hours << ":" << c.time.minutes;

@@ -1,15 +1,15 @@
-// A fresh set of console services on a fresh virtual machine.
+// A fresh set of console services on a fresh simulated machine.
 #pragma once
 
 #include <functional>
 
 #include "console/console.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 
 namespace velqua {
 
 struct ConsoleRig {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   Platform platform = machine.MakePlatform();
   Console console{platform};
 

@@ -21,7 +21,7 @@ const std::string kPrompt = "\r\nHit any key to return to system\r\n";
 // A lifetime on its own, with the slots and the hint the test fills in;
 // each is looked up as it runs.
 struct LifetimeRig {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   Platform platform = machine.MakePlatform();
   LifetimeHooks hooks;
   std::function<void()> afterReport;
@@ -79,7 +79,7 @@ TEST(Lifetime, StartAndEndRunTheirStepsInOrder) {
 }
 
 TEST(Lifetime, EmptySlotsAreSkipped) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   Platform platform = machine.MakePlatform();
   Lifetime lifetime(platform, LifetimeHooks{});
   EXPECT_EQ(lifetime.StartProgram([&] { lifetime.EndProgram(); }), 0);
@@ -123,7 +123,7 @@ TEST(Lifetime, ExitCodeOfAnErrorIsNeverZero) {
 
 TEST(Lifetime, KeyPromptDiscardsKeysTypedBeforeItAndWaitsForOne) {
   LifetimeRig rig;
-  VirtualKeyboard& keyboard = rig.machine.keyboard;
+  SimulatedKeyboard& keyboard = rig.machine.keyboard;
   keyboard.Type(PcKey{'a', 30});                 // typed before the error
   keyboard.Script(10'000'000, PcKey{'b', 48});   // during the pause
   keyboard.Script(3 * kSecond, PcKey{3, 46});    // the answer: Ctrl+C
@@ -191,7 +191,7 @@ TEST(Lifetime, NoKeyPromptWhenEitherStreamIsRedirected) {
 // Where nobody could answer it, the program asks for no prompt though both
 // streams are the console; the report and the hint are still written.
 TEST(Lifetime, NoKeyPromptWhenTheProgramAsksForNone) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   Platform platform = machine.MakePlatform();
   machine.keyboard.Script(kSecond, PcKey{'a', 30});
   Lifetime lifetime(platform, LifetimeHooks{},

@@ -1,4 +1,4 @@
-// A console on the virtual machine with its music time base running, and
+// A console on the simulated machine with its music time base running, and
 // the entries that the virtual tone output heard, read back from its
 // changes.
 #pragma once
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 
 namespace velqua {
 
@@ -30,7 +30,7 @@ struct SoundedAt {
 };
 
 // Each change that took an entry starts one; the next start or stop ends it.
-inline std::vector<SoundedAt> SoundedEntriesAt(const VirtualToneOutput& tone) {
+inline std::vector<SoundedAt> SoundedEntriesAt(const SimulatedToneOutput& tone) {
   std::vector<SoundedAt> entries;
   for (std::size_t i = 0; i < tone.changes.size(); ++i) {
     const auto& change = tone.changes[i];
@@ -49,7 +49,7 @@ inline std::vector<SoundedAt> SoundedEntriesAt(const VirtualToneOutput& tone) {
   return entries;
 }
 
-inline std::vector<Sounded> SoundedEntries(const VirtualToneOutput& tone) {
+inline std::vector<Sounded> SoundedEntries(const SimulatedToneOutput& tone) {
   std::vector<Sounded> entries;
   for (const auto& entry : SoundedEntriesAt(tone)) {
     entries.push_back(entry.sound);
@@ -66,7 +66,7 @@ inline ConsoleOptions NoPrompt(bool playOutMusic = false) {
 }
 
 struct MusicRig {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   Platform platform = machine.MakePlatform();
   Console console;
 

@@ -10,7 +10,7 @@ namespace velqua {
 namespace {
 
 struct LowReports {
-  VirtualToneOutput* tone = nullptr;
+  SimulatedToneOutput* tone = nullptr;
   std::vector<std::int64_t> ticks;  // the ticks at which onQueueLow was called
   static void Record(void* context) {
     auto* self = static_cast<LowReports*>(context);
@@ -237,7 +237,7 @@ class RacingToneOutput final : public ToneOutput {
 
 TEST(NoteQueue, RacingTicksPlayEveryEntryOnceInOrder) {
   constexpr int kEntries = 20000;
-  VirtualMachine machine;
+  SimulatedMachine machine;
   Platform platform = machine.MakePlatform();
   Lifetime lifetime(platform);
   RacingToneOutput tone(2 * kEntries);

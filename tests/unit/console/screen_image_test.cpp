@@ -12,7 +12,7 @@ constexpr ByteView kName = "P.SCR";
 // Loads the file onto a screen that a first load has patterned, so that
 // every byte the second load changes shows.
 struct LoadRig {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   Platform platform = machine.MakePlatform();
   // The files open as the program ends: after the loads, or as an error's
   // report is written, before anything has unwound.

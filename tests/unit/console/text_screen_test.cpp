@@ -27,7 +27,7 @@ class TextScreenTest : public ::testing::Test {
  protected:
   ConsoleRig rig;
   TextScreen& screen = rig.console.screen;
-  VirtualDisplay& display = rig.machine.display;
+  SimulatedDisplay& display = rig.machine.display;
 
   void FillRowsWithLetters() { FillWithRowLetters(screen); }
   Cell At(int row, int column) const {
@@ -352,7 +352,7 @@ TEST_F(TextScreenTest, EachOfTheFiveOperationsCountsAsTheFirst) {
     SCOPED_TRACE(c.name);
     ConsoleRig fresh;
     TextScreen& s = fresh.console.screen;
-    VirtualDisplay& shownOn = fresh.machine.display;
+    SimulatedDisplay& shownOn = fresh.machine.display;
     shownOn.startCursor = CellPosition{25, 3};
     s.OpenTextScreen();
     FillWithRowLetters(s);

@@ -1,4 +1,4 @@
-// The pace of the looks at the input, on the virtual machine: bursts of
+// The pace of the looks at the input, on the simulated machine: bursts of
 // looks, a wait at the end of each burst that input cuts short, and the
 // sampling loop of a whole show held to that pace.
 #include "platform/look_pace.h"
@@ -111,7 +111,7 @@ TEST(LookPace, LooksComeInBurstsThatEachHoldTheirPeriod) {
   };
   for (const PaceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    VirtualMachine machine;
+    SimulatedMachine machine;
     machine.keyboard.pollNanoseconds = c.lookNanoseconds;
     for (int look = 1; look <= c.looks; ++look) {
       EXPECT_FALSE(machine.keyboard.TakeKey());
@@ -131,7 +131,7 @@ TEST(LookPace, AKeyCutsTheWaitShortAndIsTakenAtOnce) {
                                    25 * kMillisecond - 1};
   for (const std::int64_t arrival : arrivals) {
     SCOPED_TRACE(arrival);
-    VirtualMachine machine;
+    SimulatedMachine machine;
     machine.keyboard.pollNanoseconds = 0;
     machine.keyboard.Script(arrival, PcKey{'q', 16});
     std::optional<PcKey> key;
@@ -148,7 +148,7 @@ TEST(LookPace, AKeyCutsTheWaitShortAndIsTakenAtOnce) {
 // A redirected input with no byte yet is paced the same way, and its byte
 // or its end cuts the wait short.
 TEST(LookPace, ASilentPipeIsPacedAndItsByteCutsTheWaitShort) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   machine.streams.ScriptInput(15 * kMillisecond, "k");
   machine.streams.inputEndsAt = 1'000 * kMillisecond;
   InputLook look;

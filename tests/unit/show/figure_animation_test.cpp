@@ -93,7 +93,7 @@ TEST(FigureAnimation, PlaysSixFramesHeldByTheirPauses) {
     }
     // The sixth pause ends the animation; only then is the key taken.
     EXPECT_GE(*ClearTime(run.rig.machine.display), start + 6 * kPause);
-    for (const VirtualDisplay::Frame& frame : run.rig.machine.display.frames) {
+    for (const SimulatedDisplay::Frame& frame : run.rig.machine.display.frames) {
       if (frame.timeNanoseconds >= start && !IsCleared(frame.cells)) {
         ASSERT_TRUE(frame.cursor.has_value());
         EXPECT_FALSE(frame.cursor->visible) << "the cursor shows during the animation";

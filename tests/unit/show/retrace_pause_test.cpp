@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 
 namespace velqua {
 namespace {
@@ -25,7 +25,7 @@ TEST(RetracePause, CountsBatchesOfTwentyFiveLineEnds) {
 }
 
 TEST(RetracePause, WaitsOnTheClockOnlyForCountsAboveZero) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   RetracePacer pacer(machine.clock);
   machine.AdvanceTo(1'000);
   pacer.RetracePause(0);

@@ -1,4 +1,4 @@
-// The show's main flow on the virtual machine: the drain, the sampling
+// The show's main flow on the simulated machine: the drain, the sampling
 // loop, the keys that end it and the shutdown.
 #include <gtest/gtest.h>
 

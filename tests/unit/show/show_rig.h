@@ -1,4 +1,4 @@
-// The show on a fresh virtual machine, with pictures made in the test and
+// The show on a fresh simulated machine, with pictures made in the test and
 // the probes the random generator gives for a time of day.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "show/show.h"
 
 namespace velqua {
@@ -64,7 +64,7 @@ inline const Cell& CellOf(const CellGrid& cells, int row, int column) {
 }
 
 struct ShowRig {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   Platform platform = machine.MakePlatform();
   Console console{platform};
   Show show{console};
@@ -141,11 +141,11 @@ inline bool IsCleared(const CellGrid& cells) {
 
 // The cells the display changed after it showed the picture, up to the
 // shutdown's clearing of the screen.
-inline std::vector<CellChange> ChangesBeforeClear(const VirtualDisplay& display,
+inline std::vector<CellChange> ChangesBeforeClear(const SimulatedDisplay& display,
                                                   const CellGrid& picture) {
   std::vector<CellChange> changes;
   CellGrid previous = picture;
-  for (const VirtualDisplay::Frame& frame : display.frames) {
+  for (const SimulatedDisplay::Frame& frame : display.frames) {
     if (IsCleared(frame.cells)) {
       break;
     }
@@ -162,8 +162,8 @@ inline std::vector<CellChange> ChangesBeforeClear(const VirtualDisplay& display,
 }
 
 // The time of the frame that cleared the screen.
-inline std::optional<std::int64_t> ClearTime(const VirtualDisplay& display) {
-  for (const VirtualDisplay::Frame& frame : display.frames) {
+inline std::optional<std::int64_t> ClearTime(const SimulatedDisplay& display) {
+  for (const SimulatedDisplay::Frame& frame : display.frames) {
     if (IsCleared(frame.cells)) {
       return frame.timeNanoseconds;
     }

@@ -13,7 +13,7 @@ namespace {
 constexpr std::int64_t kMillisecond = 1'000'000;
 
 struct TuneRig {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   Platform platform = machine.MakePlatform();
   Console console{platform};
   Show show{console};

@@ -1,4 +1,4 @@
-// The whole show on the virtual machine with simulated time: the bundled
+// The whole show on the simulated machine with simulated time: the bundled
 // picture, the random probes and figures, and the tune that ends it.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ bool IsAnimated(const CellGrid& picture, std::size_t index) {
 }
 
 struct ShowRun {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   Platform platform = machine.MakePlatform();
   Console console{platform};
   Show show{console};
@@ -52,7 +52,7 @@ struct ShowRun {
 
 // Every entry that sounded is the score's, back to back, up to the last one,
 // which the end may have cut short.
-void ExpectTheScoreUpToTheEnd(const VirtualToneOutput& tone) {
+void ExpectTheScoreUpToTheEnd(const SimulatedToneOutput& tone) {
   const auto sounded = SoundedEntriesAt(tone);
   const auto score = TuneScore();
   ASSERT_FALSE(sounded.empty());

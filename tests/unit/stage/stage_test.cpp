@@ -18,8 +18,8 @@ constexpr std::int64_t kSecond = 1'000'000'000;
 
 const std::string kPrompt = "\r\nHit any key to return to system\r\n";
 
-bool Showed(const VirtualDisplay& display, int row, int column, Cell cell) {
-  for (const VirtualDisplay::Frame& frame : display.frames) {
+bool Showed(const SimulatedDisplay& display, int row, int column, Cell cell) {
+  for (const SimulatedDisplay::Frame& frame : display.frames) {
     if (CellOf(frame.cells, row, column) == cell) {
       return true;
     }
@@ -30,7 +30,7 @@ bool Showed(const VirtualDisplay& display, int row, int column, Cell cell) {
 // The scene's picture is the show's file, its key ends the show at its
 // time, and its time of day is the clock's at the start.
 TEST(Stage, TheSceneGivesThePictureTheTimeOfDayAndTheKeys) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   const std::string picture = Picture().Set(3, 7, 'Q', 0x1E).File();
   SetScene(
       machine,
@@ -49,7 +49,7 @@ TEST(Stage, TheSceneGivesThePictureTheTimeOfDayAndTheKeys) {
 // A show nobody watches ends at its run-time error's report: no key is
 // waited for (the simulated keyboard would refuse a wait with none to come).
 TEST(Stage, AnUnattendedShowEndsAtItsReport) {
-  VirtualMachine machine;  // no picture: error 53 at the loader
+  SimulatedMachine machine;  // no picture: error 53 at the loader
   Stage stage(machine.MakePlatform(), Unattended());
   EXPECT_EQ(stage.PlayShow(), 53);
   EXPECT_EQ(stage.errorCode(), 53);
@@ -60,7 +60,7 @@ TEST(Stage, AnUnattendedShowEndsAtItsReport) {
 // By default the prompt waits where both streams are the console, and the
 // hint the options carry comes between the report and the prompt.
 TEST(Stage, AWatchedShowPromptsAfterItsReportAndHint) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   SetScene(machine, {.keys = {{5 * kSecond, PcKey{'a', 30}}}});
   machine.files.entries.clear();
   StageOptions options;
@@ -77,10 +77,10 @@ TEST(Stage, AWatchedShowPromptsAfterItsReportAndHint) {
 
 // Each part given takes the machine's own one's place, the rest stay.
 TEST(Stage, PartsTakeThePlaceOfTheMachinesOwn) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   SetScene(machine,
            {.picture = Picture().Set(1, 1, 'M').File(), .keys = {{kSecond, PcKey{' ', 57}}}});
-  VirtualMachine other;
+  SimulatedMachine other;
   SetScene(other, {.picture = Picture().Set(1, 1, 'O').File()});
   Stage stage(machine.MakePlatform(),
               Unattended({.display = &other.display, .files = &other.files}));
@@ -95,7 +95,7 @@ TEST(Stage, PartsTakeThePlaceOfTheMachinesOwn) {
 // holds the A of 440 Hz.)
 TEST(Stage, RunPlaysOutTheMusicOnlyWhenAsked) {
   for (const bool playOut : {false, true}) {
-    VirtualMachine machine;
+    SimulatedMachine machine;
     StageOptions options = Unattended();
     options.console.playOutMusic = playOut;
     Stage stage(machine.MakePlatform(), options);
@@ -114,7 +114,7 @@ TEST(Stage, RunPlaysOutTheMusicOnlyWhenAsked) {
 
 // The web page plays many shows: each on a stage of its own.
 TEST(Stage, AStagePlaysOnce) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   const std::string picture = Picture().File();
   SetScene(machine, {.picture = picture, .keys = {{0, PcKey{' ', 57}}}});
   Stage stage(machine.MakePlatform(), Unattended());

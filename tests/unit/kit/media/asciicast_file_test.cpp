@@ -174,7 +174,7 @@ TEST(ShowRecord, ReplayedThroughATerminalItShowsTheShowsScreenAtEveryFrame) {
   std::size_t fed = 0;
   ASSERT_GT(recording.frames.size(), 20u) << "the figures dance";
   for (std::size_t f = 0; f < recording.frames.size(); f++) {
-    const VirtualDisplay::Frame& frame = recording.frames[f];
+    const SimulatedDisplay::Frame& frame = recording.frames[f];
     if (f + 1 < recording.frames.size() &&
         recording.frames[f + 1].timeNanoseconds == frame.timeNanoseconds) {
       continue;  // the screen as it stands once that moment's writes are done

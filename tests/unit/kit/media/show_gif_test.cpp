@@ -25,7 +25,7 @@ constexpr std::int64_t kSecond = 1'000'000'000;
 
 // The screen at a moment in a phase of the blink.
 IndexedImage ScreenIn(const ShowRecording& recording, std::int64_t nanoseconds, BlinkPhase phase) {
-  const VirtualDisplay::Frame& frame = FrameAt(recording.frames, nanoseconds);
+  const SimulatedDisplay::Frame& frame = FrameAt(recording.frames, nanoseconds);
   return RasterizeTextScreen(frame.cells, phase, frame.cursor);
 }
 

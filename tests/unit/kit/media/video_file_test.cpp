@@ -148,7 +148,7 @@ TEST_P(ShowVideo, DecodesToTheShowsPicturesAndTune) {
 TEST_P(ShowVideo, EndsWithTheShowsEndStateCursorShown) {
   const ShowRecording recording = RecordShow(BundledPicture(), kEvening);
   ASSERT_FALSE(recording.frames.empty());
-  const VirtualDisplay::Frame& end = recording.frames.back();
+  const SimulatedDisplay::Frame& end = recording.frames.back();
   ASSERT_TRUE(end.cursor && end.cursor->visible);
   testing::VideoDecoding file(MakeShowVideo(recording, GetParam(), 1), SuffixOf(GetParam()));
   const testing::DecodedVideo video = file.Decode();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 
 namespace velqua {
 namespace {
@@ -33,7 +33,7 @@ namespace {
 // The show's own loader, run on a blank screen of a machine of the tests'
 // own: what the kit's loading must leave, cell for cell and error for error.
 LoadedPicture AsTheShowLoadsIt(ByteView file) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   machine.streams.inputIsConsole = false;  // no key prompt after an error report
   machine.files.entries["PICTURE.SCR"].bytes = ByteString(file);
   Platform platform = machine.MakePlatform();

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/posix/terminal_capabilities.h"
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 #include "platform/terminal/pc_charset.h"
 #include "platform/terminal/xterm_colours.h"
 #include "tests/unit/platform/terminal/vterm_screen.h"
@@ -53,8 +53,8 @@ struct ColourSettings {
   const char* term;
   const char* chosen;
 
-  VirtualEnvironment Environment() const {
-    VirtualEnvironment environment;
+  SimulatedEnvironment Environment() const {
+    SimulatedEnvironment environment;
     for (const auto& [name, value] :
          {std::pair{"COLORTERM", colourTerm}, {"TERM", term}, {"VELQUA_COLOURS", chosen}}) {
       if (value != nullptr) {
@@ -82,7 +82,7 @@ template <typename Decided, std::size_t N, typename Decide>
 void ExpectEachDecided(const SettingsRow<Decided> (&rows)[N], Decide decide) {
   for (const SettingsRow<Decided>& row : rows) {
     const ColourSettings settings{row.colourTerm, row.term, row.chosen};
-    VirtualEnvironment environment = settings.Environment();
+    SimulatedEnvironment environment = settings.Environment();
     EXPECT_EQ(decide(environment), row.decided) << settings.Name();
   }
 }

@@ -1,4 +1,4 @@
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,8 @@ namespace velqua {
 
 // --- display ---------------------------------------------------------------
 
-void VirtualDisplay::Present(const CellGrid& cells, const std::optional<DisplayCursor>& newCursor) {
+void SimulatedDisplay::Present(const CellGrid& cells,
+                               const std::optional<DisplayCursor>& newCursor) {
   presents++;
   // Against the last frame, not the display: a whole clear just before is
   // part of this change, and the frame must not be lost when the cells drawn
@@ -25,30 +26,30 @@ void VirtualDisplay::Present(const CellGrid& cells, const std::optional<DisplayC
   }
 }
 
-void VirtualDisplay::ClearWhole(std::uint8_t attribute) {
+void SimulatedDisplay::ClearWhole(std::uint8_t attribute) {
   wholeClears++;
   shown.fill(Cell{32, attribute});
 }
 
-void VirtualDisplay::GiveBackCursor(CellPosition position) {
+void SimulatedDisplay::GiveBackCursor(CellPosition position) {
   givenBack = position;
   cursor = DisplayCursor{position, startCursorVisible};
 }
 
 // --- keyboard --------------------------------------------------------------
 
-void VirtualKeyboard::Script(std::int64_t atNanoseconds, PcKey key) {
+void SimulatedKeyboard::Script(std::int64_t atNanoseconds, PcKey key) {
   keys_.emplace_back(atNanoseconds, key);
   std::stable_sort(keys_.begin(), keys_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-std::size_t VirtualKeyboard::Waiting() const {
+std::size_t SimulatedKeyboard::Waiting() const {
   return static_cast<std::size_t>(std::count_if(
       keys_.begin(), keys_.end(), [this](const auto& k) { return k.first <= machine_.now; }));
 }
 
-void PaceLook(VirtualMachine& machine, LookPacer& pacer, std::optional<std::int64_t> nextArrival,
+void PaceLook(SimulatedMachine& machine, LookPacer& pacer, std::optional<std::int64_t> nextArrival,
               int& waits) {
   pacer.Look([&machine] { return machine.now; }, nextArrival,
              [&machine, &waits](std::int64_t until) {
@@ -57,7 +58,7 @@ void PaceLook(VirtualMachine& machine, LookPacer& pacer, std::optional<std::int6
              });
 }
 
-std::optional<PcKey> VirtualKeyboard::TakeKey() {
+std::optional<PcKey> SimulatedKeyboard::TakeKey() {
   polls++;
   machine_.AdvanceTo(machine_.now + pollNanoseconds);
   PaceLook(machine_, pacer_,
@@ -71,7 +72,7 @@ std::optional<PcKey> VirtualKeyboard::TakeKey() {
   return key;
 }
 
-PcKey VirtualKeyboard::WaitKey() {
+PcKey SimulatedKeyboard::WaitKey() {
   if (keys_.empty()) {
     throw std::logic_error("the program waits for a key that the test never types");
   }
@@ -83,17 +84,17 @@ PcKey VirtualKeyboard::WaitKey() {
 
 // --- streams ---------------------------------------------------------------
 
-void VirtualStreams::ScriptInput(std::int64_t atNanoseconds, std::string_view bytes) {
+void SimulatedStreams::ScriptInput(std::int64_t atNanoseconds, std::string_view bytes) {
   arrivals_[input.size()] = atNanoseconds;
   input.append(bytes);
 }
 
-std::int64_t VirtualStreams::ArrivalOf(std::size_t index) const {
+std::int64_t SimulatedStreams::ArrivalOf(std::size_t index) const {
   auto after = arrivals_.upper_bound(index);
   return after == arrivals_.begin() ? 0 : std::prev(after)->second;
 }
 
-InputLook VirtualStreams::ReadInputByte() {
+InputLook SimulatedStreams::ReadInputByte() {
   inputLooks++;
   const bool more = inputRead < input.size();
   std::int64_t now = machine_ != nullptr ? machine_->now : 0;
@@ -118,14 +119,14 @@ InputLook VirtualStreams::ReadInputByte() {
 
 // --- clock -----------------------------------------------------------------
 
-TimeOfDay VirtualClock::LocalTime() {
+TimeOfDay SimulatedClock::LocalTime() {
   constexpr std::int64_t kDayHundredths = 24 * 360000;
   const std::int64_t total = (startHundredths + machine_.now / 10'000'000) % kDayHundredths;
   return TimeOfDay{static_cast<int>(total / 360000), static_cast<int>(total / 6000 % 60),
                    static_cast<int>(total / 100 % 60), static_cast<int>(total % 100)};
 }
 
-void VirtualClock::SetTimeOfDay(TimeOfDay time) {
+void SimulatedClock::SetTimeOfDay(TimeOfDay time) {
   constexpr std::int64_t kDayHundredths = 24 * 360000;
   const std::int64_t wanted =
       ((std::int64_t{time.hours} * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths;
@@ -133,11 +134,11 @@ void VirtualClock::SetTimeOfDay(TimeOfDay time) {
   startHundredths = ((wanted - elapsed) % kDayHundredths + kDayHundredths) % kDayHundredths;
 }
 
-std::int64_t VirtualClock::MonotonicNanoseconds() {
+std::int64_t SimulatedClock::MonotonicNanoseconds() {
   return machine_.now;
 }
 
-void VirtualClock::SleepUntil(std::int64_t deadlineNanoseconds) {
+void SimulatedClock::SleepUntil(std::int64_t deadlineNanoseconds) {
   machine_.AdvanceTo(deadlineNanoseconds);
 }
 
@@ -145,15 +146,15 @@ void VirtualClock::SleepUntil(std::int64_t deadlineNanoseconds) {
 
 namespace {
 
-class VirtualFile final : public File {
+class SimulatedFile final : public File {
  public:
-  VirtualFile(const VirtualFiles::Entry& entry, int& openFiles)
+  SimulatedFile(const SimulatedFiles::Entry& entry, int& openFiles)
       : entry_(entry), openFiles_(openFiles) {
     openFiles_++;
   }
-  ~VirtualFile() override { openFiles_--; }
-  VirtualFile(const VirtualFile&) = delete;
-  VirtualFile& operator=(const VirtualFile&) = delete;
+  ~SimulatedFile() override { openFiles_--; }
+  SimulatedFile(const SimulatedFile&) = delete;
+  SimulatedFile& operator=(const SimulatedFile&) = delete;
 
   ReadResult Read(std::span<std::uint8_t> buffer) override {
     std::size_t end = entry_.bytes.size();
@@ -172,14 +173,14 @@ class VirtualFile final : public File {
   }
 
  private:
-  const VirtualFiles::Entry& entry_;
+  const SimulatedFiles::Entry& entry_;
   int& openFiles_;
   std::size_t position_ = 0;
 };
 
 }  // namespace
 
-OpenResult VirtualFiles::OpenForReading(std::string_view name) {
+OpenResult SimulatedFiles::OpenForReading(std::string_view name) {
   const auto found = entries.find(name);
   if (found == entries.end()) {
     return {nullptr, 53, true};
@@ -189,12 +190,12 @@ OpenResult VirtualFiles::OpenForReading(std::string_view name) {
     const bool notFound = entry.openError == 53 || entry.openError == 76;
     return {nullptr, entry.openError, notFound && !entry.there, entry.openErrno};
   }
-  return {std::make_unique<VirtualFile>(found->second, openFiles), 0};
+  return {std::make_unique<SimulatedFile>(found->second, openFiles), 0};
 }
 
 // --- environment -----------------------------------------------------------
 
-std::optional<std::string> VirtualEnvironment::Get(std::string_view name) {
+std::optional<std::string> SimulatedEnvironment::Get(std::string_view name) {
   const auto found = variables.find(name);
   if (found == variables.end()) {
     return std::nullopt;
@@ -204,13 +205,13 @@ std::optional<std::string> VirtualEnvironment::Get(std::string_view name) {
 
 // --- tone output -----------------------------------------------------------
 
-void VirtualToneOutput::Open(TickClient& tickClient) {
+void SimulatedToneOutput::Open(TickClient& tickClient) {
   client = &tickClient;
   open = true;
   ticksRun = LastTickStartedBy(machine_.now);  // the time base starts now, not at time 0
 }
 
-void VirtualToneOutput::Close() {
+void SimulatedToneOutput::Close() {
   if (open) {
     closedAtTick = ticksRun;
     if (last_.frequencyHz != 0 || last_.running) {
@@ -221,7 +222,7 @@ void VirtualToneOutput::Close() {
   last_ = ToneState{};
 }
 
-void VirtualToneOutput::RunTicksUntil(std::int64_t nanoseconds) {
+void SimulatedToneOutput::RunTicksUntil(std::int64_t nanoseconds) {
   while (open && TickStartNanoseconds(ticksRun + 1) <= nanoseconds) {
     ticksRun++;
     const ToneState state = client->Tick();
@@ -233,7 +234,7 @@ void VirtualToneOutput::RunTicksUntil(std::int64_t nanoseconds) {
   }
 }
 
-void VirtualToneOutput::AwaitTick() {
+void SimulatedToneOutput::AwaitTick() {
   if (!open) {
     throw std::logic_error("the program waits on a time base that is not running");
   }
@@ -242,14 +243,14 @@ void VirtualToneOutput::AwaitTick() {
 
 // --- machine ---------------------------------------------------------------
 
-VirtualMachine::VirtualMachine()
+SimulatedMachine::SimulatedMachine()
     : display(*this), keyboard(*this), streams(*this), clock(*this), tone(*this) {}
 
-Platform VirtualMachine::MakePlatform() {
+Platform SimulatedMachine::MakePlatform() {
   return Platform{display, keyboard, streams, clock, files, environment, tone};
 }
 
-void VirtualMachine::AdvanceTo(std::int64_t nanoseconds) {
+void SimulatedMachine::AdvanceTo(std::int64_t nanoseconds) {
   if (nanoseconds <= now) {
     return;
   }

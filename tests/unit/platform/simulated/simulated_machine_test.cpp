@@ -1,4 +1,4 @@
-#include "platform/simulated/virtual_machine.h"
+#include "platform/simulated/simulated_machine.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class CountingClient final : public TickClient {
 };
 
 TEST(VirtualMachine, ToneTicksRunAsTimeMovesFromTheOpenOn) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   CountingClient client;
   machine.AdvanceTo(TickStartNanoseconds(10));
   machine.tone.Open(client);
@@ -60,7 +60,7 @@ TEST(VirtualMachine, ToneTicksRunAsTimeMovesFromTheOpenOn) {
 }
 
 TEST(VirtualMachine, KeysArriveAtTheirTimes) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   machine.keyboard.Script(2 * kSecond, PcKey{'b', 48});
   machine.keyboard.Script(kSecond, PcKey{'a', 30});
   EXPECT_EQ(machine.keyboard.TakeKey(), std::nullopt);
@@ -74,7 +74,7 @@ TEST(VirtualMachine, KeysArriveAtTheirTimes) {
 }
 
 TEST(VirtualMachine, TimeOfDayFollowsSimulatedTimeAcrossMidnight) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   machine.AdvanceTo(5 * kSecond);
   machine.clock.SetTimeOfDay(TimeOfDay{23, 59, 59, 50});
   const TimeOfDay set = machine.clock.LocalTime();
@@ -87,7 +87,7 @@ TEST(VirtualMachine, TimeOfDayFollowsSimulatedTimeAcrossMidnight) {
 }
 
 TEST(VirtualMachine, DisplayRecordsEachChangeItShows) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   CellGrid cells{};
   machine.display.Present(cells, std::nullopt);
   EXPECT_TRUE(machine.display.frames.empty());
@@ -109,7 +109,7 @@ TEST(VirtualMachine, DisplayRecordsEachChangeItShows) {
 }
 
 TEST(VirtualMachine, FilesFailAsTold) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   machine.files.entries["GOOD"] = {"abcdef", 0, std::nullopt, 54};
   machine.files.entries["LOCKED"] = {"abc", 70, std::nullopt, 54};
   machine.files.entries["BAD"] = {"abcdef", 0, 4, 57};
@@ -133,7 +133,7 @@ TEST(VirtualMachine, FilesFailAsTold) {
 }
 
 TEST(VirtualMachine, RedirectedInputEnds) {
-  VirtualMachine machine;
+  SimulatedMachine machine;
   machine.streams.input = "hi";
   using Kind = InputLook::Kind;
   EXPECT_EQ(machine.streams.ReadInputByte(), (InputLook{Kind::Byte, 'h'}));
@@ -146,7 +146,7 @@ TEST(VirtualMachine, RedirectedInputEnds) {
 // then nothing until the writer goes, then the end.
 TEST(VirtualMachine, RedirectedInputWithNothingYet) {
   using Kind = InputLook::Kind;
-  VirtualMachine machine;
+  SimulatedMachine machine;
   machine.streams.ScriptInput(50'000'000, "k");
   machine.streams.inputEndsAt = 90'000'000;
   std::vector<std::pair<Kind, std::int64_t>> changes;  // each new kind with its time

@@ -19,9 +19,9 @@
 
 namespace velqua {
 
-class VirtualMachine;
+class SimulatedMachine;
 
-class VirtualDisplay final : public Display {
+class SimulatedDisplay final : public Display {
  public:
   struct Frame {
     std::int64_t timeNanoseconds;
@@ -29,7 +29,7 @@ class VirtualDisplay final : public Display {
     std::optional<DisplayCursor> cursor;
   };
 
-  explicit VirtualDisplay(VirtualMachine& machine) : machine_(machine) {}
+  explicit SimulatedDisplay(SimulatedMachine& machine) : machine_(machine) {}
   std::optional<CellPosition> CursorAtStart() override { return startCursor; }
   void Present(const CellGrid& cells, const std::optional<DisplayCursor>& cursor) override;
   void ClearWhole(std::uint8_t attribute) override;
@@ -45,13 +45,13 @@ class VirtualDisplay final : public Display {
   std::optional<CellPosition> givenBack;  // where the cursor was given back
 
  private:
-  VirtualMachine& machine_;
+  SimulatedMachine& machine_;
   CellGrid framed_{};  // the cells of the last frame, or as at start
 };
 
-class VirtualKeyboard final : public Keyboard {
+class SimulatedKeyboard final : public Keyboard {
  public:
-  explicit VirtualKeyboard(VirtualMachine& machine) : machine_(machine) {}
+  explicit SimulatedKeyboard(SimulatedMachine& machine) : machine_(machine) {}
   std::optional<PcKey> TakeKey() override;
   PcKey WaitKey() override;
 
@@ -67,7 +67,7 @@ class VirtualKeyboard final : public Keyboard {
   int burstWaits = 0;  // ends of a burst of looks that waited
 
  private:
-  VirtualMachine& machine_;
+  SimulatedMachine& machine_;
   std::deque<std::pair<std::int64_t, PcKey>> keys_;
   LookPacer pacer_;
 };
@@ -75,14 +75,14 @@ class VirtualKeyboard final : public Keyboard {
 // Looks paced as on the real machine: at the end of each burst of looks,
 // simulated time moves on to the burst's deadline or to the arrival of the
 // next input, whichever comes first.
-void PaceLook(VirtualMachine& machine, LookPacer& pacer, std::optional<std::int64_t> nextArrival,
+void PaceLook(SimulatedMachine& machine, LookPacer& pacer, std::optional<std::int64_t> nextArrival,
               int& waits);
 
-class VirtualStreams final : public StandardStreams {
+class SimulatedStreams final : public StandardStreams {
  public:
   // Without a machine no time passes: the input is there from the start.
-  VirtualStreams() = default;
-  explicit VirtualStreams(VirtualMachine& machine) : machine_(&machine) {}
+  SimulatedStreams() = default;
+  explicit SimulatedStreams(SimulatedMachine& machine) : machine_(&machine) {}
   bool InputIsConsole() override { return inputIsConsole; }
   bool OutputIsConsole() override { return outputIsConsole; }
   InputLook ReadInputByte() override;
@@ -110,14 +110,14 @@ class VirtualStreams final : public StandardStreams {
  private:
   std::int64_t ArrivalOf(std::size_t index) const;
 
-  VirtualMachine* machine_ = nullptr;
+  SimulatedMachine* machine_ = nullptr;
   std::map<std::size_t, std::int64_t> arrivals_;  // first index -> time
   LookPacer pacer_;
 };
 
-class VirtualClock final : public Clock {
+class SimulatedClock final : public Clock {
  public:
-  explicit VirtualClock(VirtualMachine& machine) : machine_(machine) {}
+  explicit SimulatedClock(SimulatedMachine& machine) : machine_(machine) {}
   TimeOfDay LocalTime() override;
   std::int64_t MonotonicNanoseconds() override;
   void SleepUntil(std::int64_t deadlineNanoseconds) override;
@@ -129,10 +129,10 @@ class VirtualClock final : public Clock {
   std::int64_t startHundredths = 12 * 360000;
 
  private:
-  VirtualMachine& machine_;
+  SimulatedMachine& machine_;
 };
 
-class VirtualFiles final : public FileSystem {
+class SimulatedFiles final : public FileSystem {
  public:
   struct Entry {
     std::string bytes;
@@ -150,13 +150,13 @@ class VirtualFiles final : public FileSystem {
   int openFiles = 0;  // files open now
 };
 
-class VirtualEnvironment final : public Environment {
+class SimulatedEnvironment final : public Environment {
  public:
   std::optional<std::string> Get(std::string_view name) override;
   std::map<std::string, std::string, std::less<>> variables;
 };
 
-class VirtualToneOutput final : public ToneOutput {
+class SimulatedToneOutput final : public ToneOutput {
  public:
   // One change of what sounds, at the start of a tick.
   struct Change {
@@ -164,7 +164,7 @@ class VirtualToneOutput final : public ToneOutput {
     ToneState state;
   };
 
-  explicit VirtualToneOutput(VirtualMachine& machine) : machine_(machine) {}
+  explicit SimulatedToneOutput(SimulatedMachine& machine) : machine_(machine) {}
   void Open(TickClient& client) override;
   void Wake() override { wakes++; }
   void Close() override;
@@ -181,15 +181,15 @@ class VirtualToneOutput final : public ToneOutput {
   int wakes = 0;
 
  private:
-  VirtualMachine& machine_;
+  SimulatedMachine& machine_;
   ToneState last_{};
 };
 
-class VirtualMachine {
+class SimulatedMachine {
  public:
-  VirtualMachine();
-  VirtualMachine(const VirtualMachine&) = delete;
-  VirtualMachine& operator=(const VirtualMachine&) = delete;
+  SimulatedMachine();
+  SimulatedMachine(const SimulatedMachine&) = delete;
+  SimulatedMachine& operator=(const SimulatedMachine&) = delete;
 
   Platform MakePlatform();
 
@@ -197,13 +197,13 @@ class VirtualMachine {
   void AdvanceTo(std::int64_t nanoseconds);
 
   std::int64_t now = 0;  // simulated monotonic time, ns
-  VirtualDisplay display;
-  VirtualKeyboard keyboard;
-  VirtualStreams streams;
-  VirtualClock clock;
-  VirtualFiles files;
-  VirtualEnvironment environment;
-  VirtualToneOutput tone;
+  SimulatedDisplay display;
+  SimulatedKeyboard keyboard;
+  SimulatedStreams streams;
+  SimulatedClock clock;
+  SimulatedFiles files;
+  SimulatedEnvironment environment;
+  SimulatedToneOutput tone;
 };
 
 }  // namespace velqua
