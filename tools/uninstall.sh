@@ -20,12 +20,14 @@ if [ "$prefix" != "$installed_prefix" ] || [ "$destdir" != "$installed_destdir" 
 fi
 
 owned=0
-while read -r _ _ file; do
-  if command -v dpkg-query >/dev/null && owner=$(dpkg-query -S "$destdir$file" 2>/dev/null); then
-    say "refused: $destdir$file belongs to the package ${owner%%:*}"
-    owned=1
-  fi
-done < <(grep '^file ' "$manifest")
+if command -v dpkg-query >/dev/null; then
+  while read -r _ _ file; do
+    if owner=$(dpkg-query -S "$destdir$file" 2>/dev/null); then
+      say "refused: $destdir$file belongs to the package ${owner%%:*}"
+      owned=1
+    fi
+  done < <(grep '^file ' "$manifest")
+fi
 [ "$owned" = 0 ] || { say "nothing removed: apt removes a package's files"; exit 1; }
 
 while read -r _ sum file; do

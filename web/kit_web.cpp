@@ -31,9 +31,7 @@ KitSession& TheKit() {
 }
 
 TimeOfDay TimeOfDayOf(double hundredths) {
-  const auto h = static_cast<std::int64_t>(hundredths);
-  return TimeOfDay{static_cast<int>(h / 360000), static_cast<int>(h / 6000 % 60),
-                   static_cast<int>(h / 100 % 60), static_cast<int>(h % 100)};
+  return TimeOfDayFromHundredths(static_cast<std::int64_t>(hundredths));
 }
 
 int Hand(std::string text) {

@@ -217,15 +217,6 @@ EMSCRIPTEN_KEEPALIVE const char* velqua_show_output() {
   return Hand(TheSession().machine.streams.output);
 }
 
-EMSCRIPTEN_KEEPALIVE const char* velqua_result_pointer() {
-  return TheSession().result.data();
-}
-
-// A blank screen with no cursor, as before any show.
-EMSCRIPTEN_KEEPALIVE void velqua_reset_screen() {
-  TheSession().machine.display.Reset();
-}
-
 // The blink counter's phase `elapsedMilliseconds` into the show: bit 0
 // characters shown, bit 1 the cursor shown. The page draws again when it
 // changes.

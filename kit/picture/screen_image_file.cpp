@@ -50,11 +50,11 @@ LoadedPicture LoadPicture(ByteView file) {
     return picture;
   }
   const std::size_t available = file.size() - kScreenImageHeaderBytes;
-  picture.loaded =
+  const auto loaded =
       static_cast<std::uint32_t>(std::min<std::size_t>(available, picture.header->length));
   picture.errorCode = available < picture.header->length ? kBadFileMode : 0;
   Coverage& coverage = picture.coverage;
-  for (std::uint32_t k = 0; k < picture.loaded; k++) {
+  for (std::uint32_t k = 0; k < loaded; k++) {
     const std::uint32_t address = picture.header->AddressOf(k);
     if (address < kTextScreenAddress || address >= kTextScreenAddress + kTextScreenBytes) {
       coverage.offScreen++;

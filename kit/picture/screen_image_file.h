@@ -44,7 +44,6 @@ struct LoadedPicture {
   CellGrid cells;                           // a blank grey-on-black screen where nothing landed
   int errorCode = 0;                        // the run-time error the show would end with, or 0
   std::optional<ScreenImageHeader> header;  // none when the file is shorter
-  std::uint32_t loaded = 0;                 // data bytes read: the length, or fewer
   Coverage coverage;
 };
 

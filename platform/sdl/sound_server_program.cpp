@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -131,8 +132,9 @@ bool Holds(const std::string& pid, const std::vector<std::string>& sockets) {
     const ssize_t length = readlink(link.c_str(), target, sizeof target);
     if (length > 0 && static_cast<std::size_t>(length) < sizeof target) {
       const std::string_view text(target, static_cast<std::size_t>(length));
-      for (const std::string& socket : sockets) {
-        holds = holds || text == socket;
+      holds = std::find(sockets.begin(), sockets.end(), text) != sockets.end();
+      if (holds) {
+        break;
       }
     }
   }

@@ -120,18 +120,14 @@ InputLook SimulatedStreams::ReadInputByte() {
 // --- clock -----------------------------------------------------------------
 
 TimeOfDay SimulatedClock::LocalTime() {
-  constexpr std::int64_t kDayHundredths = 24 * 360000;
-  const std::int64_t total = (startHundredths + machine_.now / 10'000'000) % kDayHundredths;
-  return TimeOfDay{static_cast<int>(total / 360000), static_cast<int>(total / 6000 % 60),
-                   static_cast<int>(total / 100 % 60), static_cast<int>(total % 100)};
+  return TimeOfDayFromHundredths((startHundredths + machine_.now / 10'000'000) % kHundredthsPerDay);
 }
 
 void SimulatedClock::SetTimeOfDay(TimeOfDay time) {
-  constexpr std::int64_t kDayHundredths = 24 * 360000;
-  const std::int64_t wanted =
-      ((std::int64_t{time.hours} * 60 + time.minutes) * 60 + time.seconds) * 100 + time.hundredths;
-  const std::int64_t elapsed = machine_.now / 10'000'000 % kDayHundredths;
-  startHundredths = ((wanted - elapsed) % kDayHundredths + kDayHundredths) % kDayHundredths;
+  const std::int64_t wanted = HundredthsOf(time);
+  const std::int64_t elapsed = machine_.now / 10'000'000 % kHundredthsPerDay;
+  startHundredths =
+      ((wanted - elapsed) % kHundredthsPerDay + kHundredthsPerDay) % kHundredthsPerDay;
 }
 
 std::int64_t SimulatedClock::MonotonicNanoseconds() {

@@ -9,7 +9,6 @@ namespace velqua {
 
 namespace {
 
-constexpr std::int64_t kHundredthsPerDay = 24 * 360000;
 constexpr std::int64_t kNanosecondsPerHundredth = 10'000'000;
 
 class BytesFile final : public File {
@@ -148,9 +147,7 @@ void WebStreams::WriteError(std::string_view text) {
 TimeOfDay WebClock::LocalTime() {
   const std::int64_t elapsed =
       (MonotonicNanoseconds() - startNanoseconds_) / kNanosecondsPerHundredth;
-  const std::int64_t hundredths = (startHundredths_ + elapsed) % kHundredthsPerDay;
-  return TimeOfDay{static_cast<int>(hundredths / 360000), static_cast<int>(hundredths / 6000 % 60),
-                   static_cast<int>(hundredths / 100 % 60), static_cast<int>(hundredths % 100)};
+  return TimeOfDayFromHundredths((startHundredths_ + elapsed) % kHundredthsPerDay);
 }
 
 std::int64_t WebClock::MonotonicNanoseconds() {

@@ -13,7 +13,6 @@
   const kWidth = 720;
   const kHeight = 400;
   const kCell = { width: 9, height: 16 };
-  const kHeader = [0xfd, 0x00, 0xb8, 0x00, 0x00, 0xa0, 0x0f];
   const kBlinkMilliseconds = 16 * 1000 / 70.086;  // 16 retraces of the 70 Hz text mode
   const kGifSeconds = 8;
   const kVga = ['#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',

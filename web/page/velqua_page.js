@@ -864,7 +864,7 @@
         document.head.appendChild(script);
       });
       const { cells, hundredths } = await window.velquaShareLink.decodePicture(location.hash);
-      return { bytes: Uint8Array.of(0xfd, 0x00, 0xb8, 0x00, 0x00, 0xa0, 0x0f, ...cells), hundredths };
+      return { bytes: Uint8Array.of(...kWholeScreenHeader, ...cells), hundredths };
     } catch (error) {
       return { problem: `This link's picture cannot be played: ${error.message}. ` +
                         'The bundled picture is ready instead.' };

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/unit/scratch_folder.h"
+
 namespace velqua {
 namespace {
 
@@ -16,9 +18,8 @@ namespace fs = std::filesystem;
 // The links under /proc report a size that is no length (0, or 64 for a
 // descriptor's): their text is read whole all the same, however long.
 TEST(LinkText, IsReadWholeWhateverSizeTheLinkReports) {
-  std::string pattern = (fs::temp_directory_path() / "velqua-links-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const fs::path folder = MakeScratchFolder("velqua-links");
+  ASSERT_FALSE(folder.empty());
   fs::path deep = folder;
   for (int i = 0; i < 12; i++) {
     deep /= std::string(200, static_cast<char>('a' + i));

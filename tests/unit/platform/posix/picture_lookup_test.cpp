@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/unit/scratch_folder.h"
+
 namespace velqua {
 namespace {
 
@@ -42,9 +44,8 @@ TEST(PictureLookup, TheCurrentFolderFirstThenTheInstalledPicture) {
 // or kind, so that the show says what is wrong with it. The test program
 // stands where nothing is installed.
 TEST(PictureLookup, WhatTheCurrentFolderHolds) {
-  std::string pattern = (fs::temp_directory_path() / "velqua-lookup-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const fs::path folder = MakeScratchFolder("velqua-lookup");
+  ASSERT_FALSE(folder.empty());
   const fs::path previous = fs::current_path();
   fs::current_path(folder);
   EXPECT_EQ(FindPicture(std::nullopt, "VELQUA.SCR"), "VELQUA.SCR") << "an empty folder";
